@@ -1,0 +1,110 @@
+#!/bin/sh
+# Times the batch run against other tools on the same names, on this machine,
+# in one go: our run (zembrot_expand), the same expansion in mawk and in sed,
+# and cat copying a file as large as our output (what writing the bytes costs).
+# Prints one line per tool with its median time, then the two ratios.
+#
+#   bench/compare.sh [NAMES] [REPETITIONS]      (defaults: 1000000, 5)
+#
+# BENCH_DIR names the folder holding zembrot_expand (default build/bench).
+set -eu
+
+count=${1:-1000000}
+reps=${2:-5}
+here=$(cd "$(dirname "$0")" && pwd)
+bench=${BENCH_DIR:-$here/../build/bench}
+expand=$bench/zembrot_expand
+[ -x "$expand" ] || { echo "compare.sh: build $expand first" >&2; exit 1; }
+for tool in mawk sed cat; do
+    command -v "$tool" >/dev/null || { echo "compare.sh: $tool is missing" >&2; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zembrot-compare.XXXXXX")
+trap 'rm -rf "$work"' EXIT INT TERM
+cd "$work"
+
+"$expand" --names "$count" > names.txt
+# The 3-line script with 6 tokens; the names are /dir/stem.ext with one dot
+# and no "$", "&" or "\", so the sed and mawk forms below expand them alike.
+printf 'echo "$4"\r\nmkdir -p "$3/done"\r\ncp "$1" "$3/done/$4.$5.bak"\r\n' > script.bsc
+
+run_ours() { "$expand" names.txt script.bsc out.txt; }
+
+# The six passes in their order over the script, for every name. Each pass
+# is an index/substr loop: gsub in Debian's mawk 1.3.4 slows down with the
+# number of calls (10,000 names take 0.5 s, 1,000,000 far longer than this).
+run_mawk() {
+    mawk -v scriptfile=script.bsc '
+        function pass(t, token, value,    out, at) {
+            out = ""
+            while ((at = index(t, token)) > 0) {
+                out = out substr(t, 1, at - 1) value
+                t = substr(t, at + 2)
+            }
+            return out t
+        }
+        BEGIN { while ((getline line < scriptfile) > 0) script = script line "\n" }
+        {
+            full = $0
+            dir = full; if (sub(/\/[^\/]*$/, "", dir) == 0) dir = ""
+            base = full; sub(/^.*\//, "", base)
+            match(base, /^\.*/); lead = RLENGTH; rest = substr(base, lead + 1)
+            dot = index(rest, "."); name = dot ? substr(base, 1, lead + dot - 1) : base
+            ext = ""; if (match(rest, /\.[^.]*$/)) ext = substr(rest, RSTART + 1)
+            t = pass(script, "$1", full); t = pass(t, "$2", ""); t = pass(t, "$3", dir)
+            t = pass(t, "$4", name); t = pass(t, "$5", ext)
+            printf "%s", pass(t, "$0", "Zembrot Version 1.00 BETA")
+        }' names.txt > out.txt
+}
+
+# One substitution per name writing all three lines; sed adds the last LF.
+run_sed() {
+    sed -E 's#^(.*)/([^/.]*)\.([^/.]*)$#echo "\2"\r\nmkdir -p "\1/done"\r\ncp "&" "\1/done/\2.\3.bak"\r#' \
+        names.txt > out.txt
+}
+
+run_cat() { cat reference.txt > out.txt; }
+
+now() { date +%s.%N; }
+
+# One timed run of a tool into a new file; appends the seconds to times.<tool>.
+timed() {
+    rm -f out.txt
+    start=$(now)
+    "run_$1"
+    end=$(now)
+    echo "$start $end" | awk '{ printf "%.4f\n", $2 - $1 }' >> "times.$1"
+}
+
+median() {
+    sort -n "times.$1" | awk '{ t[NR] = $1 }
+        END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
+}
+
+run_ours
+mv out.txt reference.txt
+bytes=$(wc -c < reference.txt)
+for tool in mawk sed; do
+    "run_$tool"
+    cmp -s out.txt reference.txt || { echo "compare.sh: $tool wrote other bytes" >&2; exit 1; }
+done
+
+# The tools take turns in every round, so a change in the machine's load
+# touches them all alike.
+tools="ours cat mawk sed"
+i=0
+while [ "$i" -lt "$reps" ]; do
+    for tool in $tools; do timed "$tool"; done
+    i=$((i + 1))
+done
+
+echo "$count names, 3-line script, $bytes bytes of batch, median of $reps runs"
+ours=$(median ours)
+mawk_time=$(median mawk)
+sed_time=$(median sed)
+cat_time=$(median cat)
+printf '%-8s %8.3f s\n' zembrot "$ours" mawk "$mawk_time" sed "$sed_time" cat "$cat_time"
+awk -v o="$ours" -v m="$mawk_time" -v c="$cat_time" 'BEGIN {
+    printf "mawk/zembrot %.1fx (bar: at least 8)\n", m / o
+    printf "zembrot/cat  %.2fx (bar: at most 2)\n", o / c
+}'

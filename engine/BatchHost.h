@@ -1,0 +1,55 @@
+#pragma once
+
+#include "FileDialogSpec.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zembrot {
+
+// Batch modes: 0 Execute, 1 Save, 2 Save and Execute. Any other value can only
+// come from a hand-edited settings file and is used as it is.
+using BatchMode = std::int16_t;
+
+// The display text of a batch mode, as the status panel shows it.
+std::string_view BatchModeText(BatchMode mode);
+
+// What a run needs from the window around it. Strings are bytes: file names as
+// the file system spells them, the script in its own encoding.
+class BatchHost {
+public:
+    virtual ~BatchHost() = default;
+
+    // The file list, in the order the files were added.
+    virtual std::size_t fileCount() const = 0;
+    virtual std::string file(std::size_t index) const = 0;
+    virtual void clearFiles() = 0;
+
+    // The script, lines separated by CR LF.
+    virtual std::string scriptText() const = 0;
+
+    // The caption of the file-count label.
+    virtual void setFileCountText(std::string_view text) = 0;
+
+    // The warning sound and the "Error" box of the program's own refusals.
+    virtual void beep() = 0;
+    virtual void showError(std::string_view message) = 0;
+
+    // Shows the dialog; the confirmed full name, or nothing on a cancel.
+    virtual std::optional<std::string> executeDialog(const FileDialogSpec& spec) = 0;
+
+    // Starts the batch file without waiting for it; throws Error when it cannot start.
+    virtual void launch(const std::string& batchFile) = 0;
+};
+
+// The run's own state, alive from start to exit of the program.
+struct BatchState {
+    BatchMode mode = 0;
+    std::string batchFilePath;    // the file the next run writes; set by a run
+    std::string programDirectory; // ends in its separator
+};
+
+} // namespace zembrot

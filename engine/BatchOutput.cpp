@@ -1,0 +1,130 @@
+#include "BatchOutput.h"
+#include "Error.h"
+#include "IoError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
+namespace zembrot {
+
+BatchOutput::BatchOutput(int fd, std::string name)
+    : m_fd(fd)
+    , m_name(std::move(name))
+    , m_buffer(std::make_unique_for_overwrite<char[]>(kCapacity)) {}
+
+BatchOutput::~BatchOutput() {
+    if (!m_writer.joinable())
+        return;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    m_writer.join();
+}
+
+char BatchOutput::byteFromEnd(std::size_t back) const {
+    if (back <= m_used)
+        return m_buffer[m_used - back];
+    // Already handed on: fewer than `back` bytes were appended since.
+    return m_flushedTail[2 - (back - m_used)];
+}
+
+void BatchOutput::appendSlow(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (m_used == kCapacity)
+            handOff();
+        const std::size_t room = std::min(kCapacity - m_used, bytes.size());
+        std::memcpy(m_buffer.get() + m_used, bytes.data(), room);
+        m_used += room;
+        m_written += room;
+        bytes.remove_prefix(room);
+    }
+}
+
+void BatchOutput::rememberTail() {
+    if (m_used >= 2) {
+        m_flushedTail[0] = m_buffer[m_used - 2];
+        m_flushedTail[1] = m_buffer[m_used - 1];
+    } else if (m_used == 1) {
+        m_flushedTail[0] = m_flushedTail[1];
+        m_flushedTail[1] = m_buffer[0];
+    }
+}
+
+void BatchOutput::handOff() {
+    if (m_used == 0)
+        return;
+    waitIdle();
+    rememberTail();
+    if (!m_spare)
+        m_spare = std::make_unique_for_overwrite<char[]>(kCapacity);
+    if (!m_writer.joinable())
+        m_writer = std::thread(&BatchOutput::writerLoop, this);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_pending = m_buffer.get();
+        m_pendingSize = m_used;
+    }
+    m_changed.notify_all();
+    m_buffer.swap(m_spare);
+    m_used = 0;
+}
+
+void BatchOutput::waitIdle() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_pending == nullptr; });
+    if (m_error != 0)
+        throw Error(IoErrorText(m_error, m_name));
+}
+
+void BatchOutput::flush() {
+    waitIdle();
+    if (m_used == 0)
+        return;
+    rememberTail();
+    const std::size_t size = m_used;
+    m_used = 0;
+    if (const int error = writeAll(m_buffer.get(), size)) {
+        const std::lock_guard lock(m_mutex);
+        m_error = error;
+        throw Error(IoErrorText(error, m_name));
+    }
+}
+
+void BatchOutput::writerLoop() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_pending != nullptr || m_stop; });
+        if (!m_pending)
+            return;
+        const char* const data = m_pending;
+        const std::size_t size = m_pendingSize;
+        lock.unlock();
+        const int error = writeAll(data, size);
+        lock.lock();
+        if (error != 0 && m_error == 0)
+            m_error = error;
+        m_pending = nullptr;
+        m_changed.notify_all();
+    }
+}
+
+int BatchOutput::writeAll(const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t done = ::write(m_fd, data, size);
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (done == 0)
+            return ENOSPC;
+        data += done;
+        size -= static_cast<std::size_t>(done);
+    }
+    return 0;
+}
+
+} // namespace zembrot

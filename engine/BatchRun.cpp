@@ -1,0 +1,71 @@
+#include "BatchRun.h"
+#include "BatchWriter.h"
+
+#include <exception>
+#include <string>
+
+namespace zembrot {
+
+std::string_view BatchModeText(BatchMode mode) {
+    switch (mode) {
+    case 1:
+        return "<Save>";
+    case 2:
+        return "<Save and Execute>";
+    default:
+        return "<Execute>";
+    }
+}
+
+void RunBatch(BatchHost& host, BatchState& state, PathStyle style) {
+    const std::size_t count = host.fileCount();
+    if (count == 0) {
+        host.beep();
+        host.showError("No Files have been selected to process");
+        return;
+    }
+    // Only an empty script has no lines.
+    const std::string script = host.scriptText();
+    if (script.empty()) {
+        host.beep();
+        host.showError("No script exists to process");
+        return;
+    }
+
+    // The two mode tests differ on purpose: at most 0 writes the run file, and
+    // only exactly 0 or 2 launches (5 asks and does not launch, -1 neither).
+    if (state.mode <= 0) {
+        state.batchFilePath = state.programDirectory + std::string(kRunFileName);
+    } else {
+        std::optional<std::string> chosen = host.executeDialog(kSaveBatchDialog);
+        if (!chosen)
+            return; // a cancel must not overwrite the file of the run before
+        state.batchFilePath = std::move(*chosen);
+    }
+
+    std::string current;
+    WriteBatchFile(
+        state.batchFilePath, script, count,
+        [&host, &current](std::size_t i) -> std::string_view {
+            current = host.file(i);
+            return current;
+        },
+        style);
+
+    // A launch that fails is reported once the run has finished as it would
+    // have: the batch file stays written and the list is emptied.
+    std::exception_ptr launchFailure;
+    if (state.mode == 0 || state.mode == 2) {
+        try {
+            host.launch(state.batchFilePath);
+        } catch (...) {
+            launchFailure = std::current_exception();
+        }
+    }
+    host.clearFiles();
+    host.setFileCountText("0");
+    if (launchFailure)
+        std::rethrow_exception(launchFailure);
+}
+
+} // namespace zembrot

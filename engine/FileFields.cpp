@@ -1,0 +1,138 @@
+#include "FileFields.h"
+#include "FieldViews.h"
+
+#include <cstring>
+
+namespace zembrot {
+
+namespace {
+
+bool IsSeparator(char c, PathStyle style) {
+    return style == PathStyle::Dos ? (c == ':' || c == '\\') : c == '/';
+}
+
+// The length of the directory part: up to and including the last separator.
+std::size_t DirectoryLength(std::string_view name, PathStyle style) {
+    if (style == PathStyle::Posix) {
+        const void* slash = ::memrchr(name.data(), '/', name.size());
+        return slash ? static_cast<std::size_t>(static_cast<const char*>(slash) - name.data()) + 1
+                     : 0;
+    }
+    for (std::size_t p = name.size(); p > 0; --p) {
+        if (IsSeparator(name[p - 1], style))
+            return p;
+    }
+    return 0;
+}
+
+// The offset of the extension's dot, or npos; dirLength is the name's
+// DirectoryLength. POSIX names keep their leading dots in the name (".bashrc"
+// has no extension).
+std::size_t ExtensionDot(std::string_view name, PathStyle style, std::size_t dirLength) {
+    std::size_t first = dirLength;
+    if (style == PathStyle::Posix) {
+        while (first < name.size() && name[first] == '.')
+            ++first;
+    }
+    // Behind the last separator, the last dot is the extension's.
+    const void* dot = ::memrchr(name.data() + first, '.', name.size() - first);
+    return dot ? static_cast<std::size_t>(static_cast<const char*>(dot) - name.data())
+               : std::string_view::npos;
+}
+
+// The first `count` characters of text, never splitting a UTF-8 sequence.
+std::string_view FirstChars(std::string_view text, std::size_t count) {
+    std::size_t end = 0;
+    for (; count > 0 && end < text.size(); --count)
+        end += Utf8CharLength(text.substr(end));
+    return text.substr(0, end);
+}
+
+} // namespace
+
+std::size_t Utf8CharLength(std::string_view text) {
+    if (text.empty())
+        return 0;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 1;
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 1;
+    }
+    if (text.size() < length)
+        return 1;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xBF))
+            return 1;
+    }
+    return length;
+}
+
+std::string DirectoryPart(std::string_view name, PathStyle style) {
+    return std::string(name.substr(0, DirectoryLength(name, style)));
+}
+
+std::string NamePart(std::string_view name, PathStyle style) {
+    return std::string(name.substr(DirectoryLength(name, style)));
+}
+
+std::string ExtensionPart(std::string_view name, PathStyle style) {
+    const std::size_t dot = ExtensionDot(name, style, DirectoryLength(name, style));
+    return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
+}
+
+FieldViews DeriveFieldViews(std::string_view fullName, PathStyle style) {
+    FieldViews fields;
+    fields.fullName = fullName;
+
+    const std::size_t dirLength = DirectoryLength(fullName, style);
+    const std::string_view directory = fullName.substr(0, dirLength);
+    const std::string_view namePart = fullName.substr(dirLength);
+    const std::size_t dot = ExtensionDot(fullName, style, dirLength);
+    const std::string_view extension =
+        dot == std::string_view::npos ? std::string_view() : fullName.substr(dot + 1);
+
+    if (style == PathStyle::Dos) {
+        fields.drive = FirstChars(fullName, 1);
+        // Drop the drive letter and colon in front and the separator at the end.
+        const std::size_t front = FirstChars(directory, 2).size();
+        if (directory.size() > front + 1)
+            fields.path = directory.substr(front, directory.size() - front - 1);
+        fields.extension = FirstChars(extension, 3);
+        fields.fileName = namePart.substr(0, namePart.find('.'));
+    } else {
+        if (dirLength > 0)
+            fields.path = directory.substr(0, dirLength - 1);
+        fields.extension = extension;
+        std::size_t lead = 0;
+        while (lead < namePart.size() && namePart[lead] == '.')
+            ++lead;
+        const std::size_t firstDot = namePart.find('.', lead);
+        fields.fileName = namePart.substr(0, firstDot);
+    }
+    return fields;
+}
+
+FileFields DeriveFileFields(std::string_view fullName, PathStyle style) {
+    const FieldViews views = DeriveFieldViews(fullName, style);
+    return FileFields{std::string(views.fullName), std::string(views.drive),
+                      std::string(views.path), std::string(views.fileName),
+                      std::string(views.extension)};
+}
+
+} // namespace zembrot

@@ -1,0 +1,45 @@
+#include "IoError.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace zembrot {
+
+namespace {
+
+// Whether the folder that would hold path exists.
+bool FolderExists(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return true; // the working directory
+    const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+std::string IoErrorText(int errnum, const std::string& path) {
+    switch (errnum) {
+    case ENOENT:
+        return FolderExists(path) ? "File not found" : "Invalid filename";
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return "Invalid filename";
+    case EMFILE:
+    case ENFILE:
+        return "Too many open files";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return "File access denied";
+    case ENOSPC:
+    case EDQUOT:
+        return "Disk full";
+    default:
+        return "I/O error " + std::to_string(errnum);
+    }
+}
+
+} // namespace zembrot

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace zembrot {
+
+// Starts a batch file and does not wait for it.
+class Launcher {
+public:
+    virtual ~Launcher() = default;
+    // Throws Error "Unable to run <path>" when the batch cannot be started.
+    virtual void launch(const std::string& batchFile) = 0;
+};
+
+} // namespace zembrot

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "BatchHost.h"
+#include "Error.h"
+#include "Launcher.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// A window stand-in that records what a run asks of it, in order.
+class FakeHost final : public zembrot::BatchHost {
+public:
+    std::vector<std::string> files;
+    std::string script;
+    std::string countText = "unchanged";
+    std::optional<std::string> dialogAnswer; // nothing: the dialog is cancelled
+    zembrot::Launcher* launcher = nullptr;   // nothing: a launch only gets recorded
+    std::vector<std::string> events;
+    const zembrot::FileDialogSpec* dialogSpec = nullptr;
+
+    std::size_t fileCount() const override { return files.size(); }
+    std::string file(std::size_t index) const override { return files.at(index); }
+    void clearFiles() override {
+        files.clear();
+        events.push_back("clear");
+    }
+    std::string scriptText() const override { return script; }
+    void setFileCountText(std::string_view text) override {
+        countText = text;
+        events.push_back("count " + countText);
+    }
+    void beep() override { events.push_back("beep"); }
+    void showError(std::string_view message) override {
+        events.push_back("error " + std::string(message));
+    }
+    std::optional<std::string> executeDialog(const zembrot::FileDialogSpec& spec) override {
+        dialogSpec = &spec;
+        events.push_back("dialog");
+        return dialogAnswer;
+    }
+    void launch(const std::string& batchFile) override {
+        events.push_back("launch " + batchFile);
+        if (launcher)
+            launcher->launch(batchFile);
+    }
+};

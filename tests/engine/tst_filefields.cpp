@@ -1,0 +1,197 @@
+#include "FileFields.h"
+
+#include <QtTest>
+
+#include <string>
+
+using zembrot::PathStyle;
+
+Q_DECLARE_METATYPE(zembrot::PathStyle)
+
+namespace {
+
+QByteArray Bytes(const std::string& text) {
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string Std(const QByteArray& bytes) {
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+} // namespace
+
+class TestFileFields final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pathParts_data();
+    void pathParts();
+    void fields_data();
+    void fields();
+};
+
+void TestFileFields::pathParts_data() {
+    QTest::addColumn<PathStyle>("style");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("directory");
+    QTest::addColumn<QByteArray>("namePart");
+    QTest::addColumn<QByteArray>("extension");
+
+    QTest::newRow("dos directory keeps its backslash")
+        << PathStyle::Dos << QByteArray("C:\\DOS\\EDIT.COM") << QByteArray("C:\\DOS\\")
+        << QByteArray("EDIT.COM") << QByteArray(".COM");
+    QTest::newRow("dos colon separates too")
+        << PathStyle::Dos << QByteArray("C:FILE.TXT") << QByteArray("C:") << QByteArray("FILE.TXT")
+        << QByteArray(".TXT");
+    QTest::newRow("dos dot before the last separator is no extension")
+        << PathStyle::Dos << QByteArray("C:\\MY.DIR\\FILE") << QByteArray("C:\\MY.DIR\\")
+        << QByteArray("FILE") << QByteArray();
+    QTest::newRow("dos name without separator")
+        << PathStyle::Dos << QByteArray("README.TXT") << QByteArray() << QByteArray("README.TXT")
+        << QByteArray(".TXT");
+    QTest::newRow("dos slash is an ordinary character")
+        << PathStyle::Dos << QByteArray("C:\\A/B.C") << QByteArray("C:\\") << QByteArray("A/B.C")
+        << QByteArray(".C");
+    QTest::newRow("posix colon and backslash are ordinary")
+        << PathStyle::Posix << QByteArray("/srv/a:b\\c.txt") << QByteArray("/srv/")
+        << QByteArray("a:b\\c.txt") << QByteArray(".txt");
+    QTest::newRow("posix leading dot belongs to the name")
+        << PathStyle::Posix << QByteArray("/home/ann/.bashrc") << QByteArray("/home/ann/")
+        << QByteArray(".bashrc") << QByteArray();
+    QTest::newRow("posix dot in a folder is no extension")
+        << PathStyle::Posix << QByteArray("/my.dir/file") << QByteArray("/my.dir/")
+        << QByteArray("file") << QByteArray();
+    QTest::newRow("empty name") << PathStyle::Posix << QByteArray() << QByteArray() << QByteArray()
+                                << QByteArray();
+}
+
+void TestFileFields::pathParts() {
+    QFETCH(PathStyle, style);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, directory);
+    QFETCH(QByteArray, namePart);
+    QFETCH(QByteArray, extension);
+
+    QCOMPARE(Bytes(zembrot::DirectoryPart(Std(name), style)), directory);
+    QCOMPARE(Bytes(zembrot::NamePart(Std(name), style)), namePart);
+    QCOMPARE(Bytes(zembrot::ExtensionPart(Std(name), style)), extension);
+}
+
+void TestFileFields::fields_data() {
+    QTest::addColumn<PathStyle>("style");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("drive");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("fileName");
+    QTest::addColumn<QByteArray>("extension");
+
+    const auto dos = PathStyle::Dos;
+    const auto posix = PathStyle::Posix;
+    QTest::newRow("dos plain name")
+        << dos << QByteArray("C:\\DOS\\EDIT.COM") << QByteArray("C") << QByteArray("\\DOS")
+        << QByteArray("EDIT") << QByteArray("COM");
+    QTest::newRow("dos no extension")
+        << dos << QByteArray("C:\\WORK\\SUB\\README") << QByteArray("C")
+        << QByteArray("\\WORK\\SUB") << QByteArray("README") << QByteArray();
+    QTest::newRow("dos root file has empty path")
+        << dos << QByteArray("C:\\AUTOEXEC.BAT") << QByteArray("C") << QByteArray()
+        << QByteArray("AUTOEXEC") << QByteArray("BAT");
+    QTest::newRow("dos name without backslash has empty path")
+        << dos << QByteArray("C:FILE.TXT") << QByteArray("C") << QByteArray() << QByteArray("FILE")
+        << QByteArray("TXT");
+    QTest::newRow("dos long extension cut to three")
+        << dos << QByteArray("C:\\DOCS\\ARCHIVE.TEXT") << QByteArray("C") << QByteArray("\\DOCS")
+        << QByteArray("ARCHIVE") << QByteArray("TEX");
+    QTest::newRow("dos two dots: first for the name, last for the extension")
+        << dos << QByteArray("C:\\A.B.C") << QByteArray("C") << QByteArray() << QByteArray("A")
+        << QByteArray("C");
+    QTest::newRow("dos dot inside a folder is no extension")
+        << dos << QByteArray("C:\\MY.DIR\\FILE") << QByteArray("C") << QByteArray("\\MY.DIR")
+        << QByteArray("FILE") << QByteArray();
+    QTest::newRow("dos name with spaces")
+        << dos << QByteArray("D:\\My Files\\a b.txt") << QByteArray("D") << QByteArray("\\My Files")
+        << QByteArray("a b") << QByteArray("txt");
+    QTest::newRow("dos name holding a token stays as it is")
+        << dos << QByteArray("C:\\PAY$2.DAT") << QByteArray("C") << QByteArray()
+        << QByteArray("PAY$2") << QByteArray("DAT");
+    // "ä" is two bytes, "€" three: the cut counts characters, not bytes.
+    QTest::newRow("dos extension cut never splits a utf-8 character")
+        << dos << QByteArray("C:\\X.\xC3\xA4\xE2\x82\xAC\xC3\xA4\xC3\xA4") << QByteArray("C")
+        << QByteArray() << QByteArray("X") << QByteArray("\xC3\xA4\xE2\x82\xAC\xC3\xA4");
+    QTest::newRow("dos empty name")
+        << dos << QByteArray() << QByteArray() << QByteArray() << QByteArray() << QByteArray();
+
+    QTest::newRow("posix plain name")
+        << posix << QByteArray("/home/ann/a.txt") << QByteArray() << QByteArray("/home/ann")
+        << QByteArray("a") << QByteArray("txt");
+    QTest::newRow("posix root file has empty path")
+        << posix << QByteArray("/a.txt") << QByteArray() << QByteArray() << QByteArray("a")
+        << QByteArray("txt");
+    QTest::newRow("posix extension is never cut")
+        << posix << QByteArray("/p/photo.jpeg") << QByteArray() << QByteArray("/p")
+        << QByteArray("photo") << QByteArray("jpeg");
+    QTest::newRow("posix dot file is all name")
+        << posix << QByteArray("/home/ann/.bashrc") << QByteArray() << QByteArray("/home/ann")
+        << QByteArray(".bashrc") << QByteArray();
+    QTest::newRow("posix dot file with an extension")
+        << posix << QByteArray("/h/.config.old") << QByteArray() << QByteArray("/h")
+        << QByteArray(".config") << QByteArray("old");
+    QTest::newRow("posix two dots: first for the name, last for the extension")
+        << posix << QByteArray("/src/a.tar.gz") << QByteArray() << QByteArray("/src")
+        << QByteArray("a") << QByteArray("gz");
+    QTest::newRow("posix trailing dot gives an empty extension")
+        << posix << QByteArray("/t/name.") << QByteArray() << QByteArray("/t") << QByteArray("name")
+        << QByteArray();
+    QTest::newRow("posix dot inside a folder is no extension")
+        << posix << QByteArray("/my.dir/file") << QByteArray() << QByteArray("/my.dir")
+        << QByteArray("file") << QByteArray();
+    QTest::newRow("posix relative name without folder")
+        << posix << QByteArray("notes.md") << QByteArray() << QByteArray() << QByteArray("notes")
+        << QByteArray("md");
+    QTest::newRow("posix colon and backslash are part of the name")
+        << posix << QByteArray("/m/C:\\x.y") << QByteArray() << QByteArray("/m")
+        << QByteArray("C:\\x") << QByteArray("y");
+    QTest::newRow("posix name with spaces")
+        << posix << QByteArray("/home/ann/My Music/a b.flac") << QByteArray()
+        << QByteArray("/home/ann/My Music") << QByteArray("a b") << QByteArray("flac");
+    QTest::newRow("posix non-ascii name")
+        << posix << QByteArray("/home/j\xC3\xBCrgen/\xE6\x97\xA5\xE8\xA8\x98.t\xC3\xA9xte")
+        << QByteArray() << QByteArray("/home/j\xC3\xBCrgen")
+        << QByteArray("\xE6\x97\xA5\xE8\xA8\x98") << QByteArray("t\xC3\xA9xte");
+    QTest::newRow("posix name holding a token stays as it is")
+        << posix << QByteArray("/d/$2x.$1") << QByteArray() << QByteArray("/d") << QByteArray("$2x")
+        << QByteArray("$1");
+    QTest::newRow("posix line break inside a name")
+        << posix << QByteArray("/d/a\r\nb.c") << QByteArray() << QByteArray("/d")
+        << QByteArray("a\r\nb") << QByteArray("c");
+
+    // No length limit: a cut name would name another file.
+    const QByteArray longFolder = "/" + QByteArray(300, 'f');
+    const QByteArray longName(400, 'n');
+    QTest::newRow("posix name over 255 characters is kept whole")
+        << posix << QByteArray(longFolder + "/" + longName + ".txt") << QByteArray() << longFolder
+        << longName << QByteArray("txt");
+    QTest::newRow("dos name over 255 characters is kept whole")
+        << dos << QByteArray("C:\\" + QByteArray(300, 'F') + "\\" + longName + ".TXT")
+        << QByteArray("C") << QByteArray("\\" + QByteArray(300, 'F')) << longName
+        << QByteArray("TXT");
+}
+
+void TestFileFields::fields() {
+    QFETCH(PathStyle, style);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, drive);
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, fileName);
+    QFETCH(QByteArray, extension);
+
+    const zembrot::FileFields fields = zembrot::DeriveFileFields(Std(name), style);
+    QCOMPARE(Bytes(fields.fullName), name);
+    QCOMPARE(Bytes(fields.drive), drive);
+    QCOMPARE(Bytes(fields.path), path);
+    QCOMPARE(Bytes(fields.fileName), fileName);
+    QCOMPARE(Bytes(fields.extension), extension);
+}
+
+QTEST_GUILESS_MAIN(TestFileFields)
+#include "tst_filefields.moc"
