@@ -1,0 +1,170 @@
+// Feeds arbitrary bytes to the settings reader and writer as a settings file:
+// every key is read, every key written, and the result read again. What was
+// written must read back, a second write of the same values must change
+// nothing, and every line that is none of ours must survive in order.
+#include "FileFields.h"
+#include "ProfileFile.h"
+#include "SettingsKeys.h"
+#include "SettingsValues.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace zembrot;
+
+namespace {
+
+class Target final : public SettingsTarget {
+public:
+    int top = 0, left = 0, width = 0, height = 0;
+    std::string script;
+    BatchMode mode = 0;
+    std::map<DialogId, std::string> fileNames;
+    std::map<DialogId, std::string> directories;
+
+    int windowTop() const override { return top; }
+    int windowLeft() const override { return left; }
+    int windowWidth() const override { return width; }
+    int windowHeight() const override { return height; }
+    void setWindowTop(int value) override { top = value; }
+    void setWindowLeft(int value) override { left = value; }
+    void setWindowWidth(int value) override { width = value; }
+    void setWindowHeight(int value) override { height = value; }
+    std::string batchFilePath() const override { return script; }
+    void setBatchFilePath(const std::string& path) override { script = path; }
+    BatchMode batchMode() const override { return mode; }
+    void setBatchMode(BatchMode value) override { mode = value; }
+    std::string dialogFileName(DialogId dialog) const override {
+        const auto found = fileNames.find(dialog);
+        return found == fileNames.end() ? std::string() : found->second;
+    }
+    void setDialogInitialDirectory(DialogId dialog, const std::string& directory) override {
+        directories[dialog] = directory;
+    }
+};
+
+void Check(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "check failed: %s\n", what);
+        std::abort();
+    }
+}
+
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string LowerTrimmed(std::string_view text) {
+    std::string lower(Trim(text));
+    for (char& c : lower)
+        c = Lower(c);
+    return lower;
+}
+
+// Every line that is not blank, not one of our section headers and not a line
+// of one of our keys, wherever it stands.
+std::vector<std::string_view> ForeignLines(std::string_view bytes) {
+    static const char* const ours[] = {"top",  "left",  "width",  "height",   "script",
+                                       "mode", "input", "output", "batchdir", "filesdir"};
+    std::vector<std::string_view> kept;
+    std::size_t begin = 0;
+    while (begin <= bytes.size()) {
+        std::size_t end = bytes.find('\n', begin);
+        const bool ended = end != std::string_view::npos;
+        if (!ended)
+            end = bytes.size();
+        std::string_view line = bytes.substr(begin, end - begin);
+        begin = end + 1;
+        // A CR is part of a line end only before its LF.
+        if (ended && !line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const std::string text = LowerTrimmed(line);
+        if (text.empty() || text == "[default]" || text == "[options]" || text == "[files]")
+            continue;
+        bool ourKey = false;
+        if (const std::size_t equals = text.find('='); equals != std::string::npos) {
+            const std::string key = LowerTrimmed(std::string_view(text).substr(0, equals));
+            for (const char* name : ours)
+                ourKey = ourKey || key == name;
+        }
+        if (!ourKey)
+            kept.push_back(line);
+    }
+    return kept;
+}
+
+// What a written string reads back as: a line break cannot be kept in a line.
+std::string Stored(const std::string& value) {
+    return value.find_first_of("\r\n") == std::string::npos ? value : std::string();
+}
+
+int IntAt(const std::uint8_t* data, std::size_t size, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value = (value << 8) | (at + i < size ? data[at + i] : 0u);
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string original(reinterpret_cast<const char*>(data), size);
+    const PathStyle style = (size % 2) ? PathStyle::Dos : PathStyle::Posix;
+    const std::string programDirectory = style == PathStyle::Dos ? "C:\\ZEMBROT\\" : "/opt/z/";
+
+    ProfileFile file(original);
+    Target target;
+    ReadSettingsFrom(file, programDirectory, target, style);
+
+    // New values, made of the input's own bytes so that blanks, quotes, line
+    // breaks and NULs all reach the writer.
+    const std::string piece = original.substr(0, 48);
+    target.top = IntAt(data, size, 0);
+    target.left = IntAt(data, size, 4);
+    target.width = size % 3 ? INT32_MIN : INT32_MAX;
+    target.height = IntAt(data, size, 8);
+    target.mode = static_cast<BatchMode>(IntAt(data, size, 12));
+    target.script = piece;
+    target.fileNames[DialogId::OpenScript] = piece;
+    target.fileNames[DialogId::SaveBatch] = "/" + piece + "/run.bat";
+    target.fileNames[DialogId::OpenFiles] = "C:\\" + piece + "\\a.txt";
+    WriteSettingsTo(file, target, style);
+    const std::string written = file.bytes();
+
+    Target reread;
+    ReadSettingsFrom(file, programDirectory, reread, style);
+    Check(reread.top == target.top && reread.left == target.left && reread.width == target.width &&
+              reread.height == target.height,
+          "geometry reads back");
+    Check(reread.mode == target.mode, "mode reads back");
+    Check(reread.script == Stored(target.script), "script reads back");
+    for (const DialogId dialog :
+         {DialogId::OpenFiles, DialogId::OpenScript, DialogId::SaveScript, DialogId::SaveBatch}) {
+        const std::string expected =
+            InitialDirectory(Stored(DirectoryPart(target.dialogFileName(dialog), style)), style);
+        Check(reread.directories[dialog] == expected, "directory reads back");
+    }
+
+    WriteSettingsTo(file, target, style);
+    Check(file.bytes() == written, "a second write changes nothing");
+    Check(ForeignLines(original) == ForeignLines(written), "other lines survive");
+    return 0;
+}

@@ -1,0 +1,261 @@
+#include "ProfileFile.h"
+
+#include <cstddef>
+
+namespace zembrot {
+namespace {
+
+#ifdef _WIN32
+constexpr std::string_view kNativeLineEnd = "\r\n";
+#else
+constexpr std::string_view kNativeLineEnd = "\n";
+#endif
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string_view Unquote(std::string_view text) {
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+        text.back() == text.front())
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+// One line of the file: [begin, contentEnd) is its text, [contentEnd, end) its
+// line end ("\r\n", "\n" or nothing for a last line without one).
+struct Line {
+    std::size_t begin = 0;
+    std::size_t contentEnd = 0;
+    std::size_t end = 0;
+};
+
+enum class LineKind { Blank, Comment, Section, Setting, Other };
+
+struct ParsedLine {
+    LineKind kind = LineKind::Other;
+    std::string_view name;      // the section name or the key
+    std::size_t valueBegin = 0; // offset in the file of a setting's raw value
+    std::string_view rawValue;  // a setting's value, trimmed of blanks only
+};
+
+// Walks the file line by line; each step costs the length of its line, so a
+// whole walk is linear in the file's size.
+class LineReader final {
+public:
+    explicit LineReader(std::string_view bytes)
+        : m_bytes(bytes) {}
+
+    bool next(Line& line) {
+        if (m_pos >= m_bytes.size())
+            return false;
+        line.begin = m_pos;
+        const std::size_t newline = m_bytes.find('\n', m_pos);
+        if (newline == std::string_view::npos) {
+            line.contentEnd = line.end = m_bytes.size();
+        } else {
+            line.end = newline + 1;
+            line.contentEnd =
+                (newline > m_pos && m_bytes[newline - 1] == '\r') ? newline - 1 : newline;
+        }
+        m_pos = line.end;
+        return true;
+    }
+
+private:
+    std::string_view m_bytes;
+    std::size_t m_pos = 0;
+};
+
+ParsedLine Parse(std::string_view bytes, const Line& line) {
+    ParsedLine parsed;
+    const std::string_view content = bytes.substr(line.begin, line.contentEnd - line.begin);
+    const std::string_view text = Trim(content);
+    if (text.empty()) {
+        parsed.kind = LineKind::Blank;
+        return parsed;
+    }
+    if (text.front() == ';' || text.front() == '#') {
+        parsed.kind = LineKind::Comment;
+        return parsed;
+    }
+    if (text.front() == '[') {
+        const std::size_t close = text.find(']');
+        if (close != std::string_view::npos) {
+            parsed.kind = LineKind::Section;
+            parsed.name = Trim(text.substr(1, close - 1));
+        }
+        return parsed;
+    }
+    const std::size_t equals = content.find('=');
+    if (equals == std::string_view::npos)
+        return parsed;
+    const std::string_view key = Trim(content.substr(0, equals));
+    if (key.empty())
+        return parsed;
+    parsed.kind = LineKind::Setting;
+    parsed.name = key;
+    std::size_t valueBegin = equals + 1;
+    while (valueBegin < content.size() && IsBlank(content[valueBegin]))
+        ++valueBegin;
+    parsed.valueBegin = line.begin + valueBegin;
+    parsed.rawValue = Trim(content.substr(valueBegin));
+    return parsed;
+}
+
+// Where a key stands in the file, or where it would go.
+struct KeyPlace {
+    bool sectionFound = false;
+    bool keyFound = false;
+    Line keyLine;               // the key's line, when found
+    std::size_t valueBegin = 0; // the start of its value, when found
+    std::string_view rawValue;
+    Line lastContent; // the section's last line that is not blank or a comment
+};
+
+KeyPlace Find(std::string_view bytes, std::string_view section, std::string_view key) {
+    KeyPlace place;
+    LineReader reader(bytes);
+    Line line;
+    bool inSection = false;
+    while (reader.next(line)) {
+        const ParsedLine parsed = Parse(bytes, line);
+        if (parsed.kind == LineKind::Section) {
+            // Only the first section of a name counts.
+            if (inSection)
+                break;
+            if (!place.sectionFound && SameName(parsed.name, section)) {
+                place.sectionFound = true;
+                inSection = true;
+                place.lastContent = line;
+            }
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (parsed.kind == LineKind::Setting && SameName(parsed.name, key)) {
+            place.keyFound = true;
+            place.keyLine = line;
+            place.valueBegin = parsed.valueBegin;
+            place.rawValue = parsed.rawValue;
+            return place;
+        }
+        if (parsed.kind != LineKind::Blank && parsed.kind != LineKind::Comment)
+            place.lastContent = line;
+    }
+    return place;
+}
+
+bool NeedsQuotes(std::string_view value) {
+    if (value.empty())
+        return false;
+    if (IsBlank(value.front()) || IsBlank(value.back()))
+        return true;
+    return Unquote(value).size() != value.size();
+}
+
+// The line end that closes a last line which has none. After a CR it is CR LF
+// whatever the file's own: an LF alone would join that CR into a line end and
+// take it from the line's text.
+std::string_view EndOfLastLine(std::string_view bytes, std::string_view eol) {
+    return (!bytes.empty() && bytes.back() == '\r') ? std::string_view("\r\n") : eol;
+}
+
+} // namespace
+
+std::optional<std::string> ProfileFile::value(std::string_view section,
+                                              std::string_view key) const {
+    const KeyPlace place = Find(m_bytes, section, key);
+    if (!place.keyFound)
+        return std::nullopt;
+    return std::string(Unquote(place.rawValue));
+}
+
+std::string ProfileFile::getString(std::string_view section, std::string_view key,
+                                   const std::string& defaultValue) const {
+    return value(section, key).value_or(defaultValue);
+}
+
+std::string_view ProfileFile::lineEnd() const {
+    const std::size_t newline = m_bytes.find('\n');
+    if (newline == std::string::npos)
+        return kNativeLineEnd;
+    return (newline > 0 && m_bytes[newline - 1] == '\r') ? std::string_view("\r\n")
+                                                         : std::string_view("\n");
+}
+
+void ProfileFile::set(std::string_view section, std::string_view key, std::string_view value) {
+    // A line break in a value would end its line and could plant other keys.
+    std::string stored;
+    if (value.find_first_of("\r\n") == std::string_view::npos) {
+        if (NeedsQuotes(value)) {
+            stored.reserve(value.size() + 2);
+            stored += '"';
+            stored += value;
+            stored += '"';
+        } else {
+            stored = value;
+        }
+    }
+
+    const std::string_view eol = lineEnd();
+    const KeyPlace place = Find(m_bytes, section, key);
+    if (place.keyFound) {
+        // Keep the key as spelt and the spacing up to the value, and the line end.
+        m_bytes.replace(place.valueBegin, place.keyLine.contentEnd - place.valueBegin, stored);
+        return;
+    }
+
+    std::string added;
+    if (place.sectionFound) {
+        const Line& after = place.lastContent;
+        if (after.end == after.contentEnd)
+            added += EndOfLastLine(m_bytes, eol); // the file's last line had no line end
+        added.append(key).append("=").append(stored).append(eol);
+        m_bytes.insert(after.end, added);
+        return;
+    }
+
+    if (!m_bytes.empty()) {
+        std::string_view rest(m_bytes);
+        if (rest.back() == '\n')
+            rest.remove_suffix(1);
+        else
+            added += EndOfLastLine(m_bytes, eol);
+        // A blank line before the new section, unless the file already ends in one.
+        const std::size_t lastBreak = rest.rfind('\n');
+        std::string_view lastLine =
+            lastBreak == std::string_view::npos ? rest : rest.substr(lastBreak + 1);
+        if (!lastLine.empty() && lastLine.back() == '\r')
+            lastLine.remove_suffix(1);
+        if (!Trim(lastLine).empty())
+            added += eol;
+    }
+    added.append("[").append(section).append("]").append(eol);
+    added.append(key).append("=").append(stored).append(eol);
+    m_bytes += added;
+}
+
+} // namespace zembrot

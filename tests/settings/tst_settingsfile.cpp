@@ -1,0 +1,693 @@
+#include "Error.h"
+#include "FakeSettingsTarget.h"
+#include "SettingsFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+using zembrot::DialogId;
+using zembrot::PathStyle;
+
+namespace {
+
+template <std::size_t N> QByteArray Raw(const char (&text)[N]) {
+    return QByteArray(text, N - 1);
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+// The lines of a settings file that are none of ours: everything but blank
+// lines, our three section headers and lines of our ten keys. A write must
+// keep them all, in order.
+QList<QByteArray> ForeignLines(const QByteArray& bytes) {
+    static const QList<QByteArray> ours = {"top",  "left",  "width",  "height",   "script",
+                                           "mode", "input", "output", "batchdir", "filesdir"};
+    static const QList<QByteArray> sections = {"[default]", "[options]", "[files]"};
+    QList<QByteArray> kept;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        // A CR is part of a line end only before its LF; the last piece has none.
+        if (i + 1 < lines.size() && line.endsWith('\r'))
+            line.chop(1);
+        const QByteArray text = line.trimmed().toLower();
+        if (text.isEmpty() || sections.contains(text))
+            continue;
+        const qsizetype equals = text.indexOf('=');
+        if (equals > 0 && ours.contains(text.left(equals).trimmed()))
+            continue;
+        kept.append(line);
+    }
+    return kept;
+}
+
+std::string Dir(const QTemporaryDir& folder) {
+    return folder.path().toStdString() + "/";
+}
+
+QString IniPath(const QTemporaryDir& folder) {
+    return folder.filePath("ZEMBROT.INI");
+}
+
+QByteArray Message(const QString& iniPath) {
+    return "Unable to write to " + iniPath.toUtf8();
+}
+
+// Writes through the helper program, dropping root's privileges when the test
+// runs as root, since root ignores the permission bits these cases rest on.
+struct WriterResult {
+    bool ran = false;
+    int exitCode = -1;
+    QByteArray error;
+};
+
+WriterResult RunWriter(const QString& folder, const QStringList& extra, bool asOtherUser) {
+    QStringList arguments{QStringLiteral(ZEMBROT_SETTINGS_WRITER), folder + "/"};
+    arguments += extra;
+    if (asOtherUser && geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            return {};
+        arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + arguments;
+        arguments.prepend(setpriv);
+    }
+    QProcess process;
+    process.start(arguments.takeFirst(), arguments);
+    if (!process.waitForFinished(30000))
+        return {};
+    return {true, process.exitCode(), process.readAllStandardError()};
+}
+
+} // namespace
+
+class SettingsFileTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void integerForms_data();
+    void integerForms();
+    void modeWrapsToSixteenBits_data();
+    void modeWrapsToSixteenBits();
+    void initialDirectory_data();
+    void initialDirectory();
+    void firstStartWithoutFile();
+    void readsKeysInOrder();
+    void newFileAndNeverConfirmedDialog();
+    void writeKeepsHandWrittenFile_data();
+    void writeKeepsHandWrittenFile();
+    void badInput_data();
+    void badInput();
+    void readDoesNotWaitOnPipe();
+    void refusedWrite_data();
+    void refusedWrite();
+    void refusedWriteKeepsOldFile_data();
+    void refusedWriteKeepsOldFile();
+    void lockedFolderWritesInPlace();
+    void symbolicLinkFollowed_data();
+    void symbolicLinkFollowed();
+    void permissionsKept_data();
+    void permissionsKept();
+};
+
+void SettingsFileTest::integerForms_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("expected");
+
+    const int fallback = 111;
+    QTest::newRow("0x hex") << QByteArray("0x2") << 2;
+    QTest::newRow("0X hex, capital letters") << QByteArray("0X1f") << 31;
+    QTest::newRow("dollar hex") << QByteArray("$2") << 2;
+    QTest::newRow("dollar hex, letters") << QByteArray("$ff") << 255;
+    QTest::newRow("negative dollar hex") << QByteArray("-$10") << -16;
+    QTest::newRow("word") << QByteArray("two") << fallback;
+    QTest::newRow("decimal") << QByteArray("7") << 7;
+    QTest::newRow("leading blank and minus") << QByteArray("\" -20\"") << -20;
+    QTest::newRow("plus sign") << QByteArray("+5") << 5;
+    QTest::newRow("empty") << QByteArray("") << fallback;
+    QTest::newRow("0x without digits") << QByteArray("0x") << fallback;
+    QTest::newRow("dollar without digits") << QByteArray("$") << fallback;
+    QTest::newRow("sign without digits") << QByteArray("-") << fallback;
+    QTest::newRow("largest") << QByteArray("2147483647") << 2147483647;
+    QTest::newRow("one past the largest") << QByteArray("2147483648") << fallback;
+    QTest::newRow("smallest") << QByteArray("-2147483648") << int(-2147483648LL);
+    QTest::newRow("one below the smallest") << QByteArray("-2147483649") << fallback;
+    QTest::newRow("hex past 32 signed bits") << QByteArray("0x80000000") << fallback;
+    QTest::newRow("dollar hex past 32 signed bits") << QByteArray("$FFFFFFFF") << fallback;
+    QTest::newRow("many digits") << QByteArray("99999999999999999999999") << fallback;
+    QTest::newRow("leading zeros") << QByteArray("000000000000000000000042") << 42;
+    QTest::newRow("digits then letters") << QByteArray("12abc") << fallback;
+    QTest::newRow("blank inside") << QByteArray("1 2") << fallback;
+    QTest::newRow("blank before 0x") << QByteArray("\" 0x2\"") << fallback;
+    QTest::newRow("sign before 0x") << QByteArray("-0x2") << fallback;
+    QTest::newRow("sign after 0x") << QByteArray("0x-2") << fallback;
+}
+
+// Through the file, so that the layer's trimming is part of what is tested.
+void SettingsFileTest::integerForms() {
+    QFETCH(QByteArray, value);
+    QFETCH(int, expected);
+
+    QTemporaryDir folder;
+    QVERIFY(WriteAll(IniPath(folder), "[Default]\nTop=" + value + "\n"));
+    FakeSettingsTarget target;
+    target.top = 111;
+    zembrot::ReadSettings(Dir(folder), target, PathStyle::Posix);
+    QCOMPARE(target.top, expected);
+}
+
+void SettingsFileTest::modeWrapsToSixteenBits_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("outside 0..2 unchanged") << QByteArray("7") << 7;
+    QTest::newRow("negative unchanged") << QByteArray("-1") << -1;
+    QTest::newRow("past 32 bits gives the default") << QByteArray("2147483648") << 0;
+    QTest::newRow("32768 wraps negative") << QByteArray("32768") << -32768;
+    QTest::newRow("65537 wraps to 1") << QByteArray("65537") << 1;
+    QTest::newRow("$FFFF wraps to -1") << QByteArray("$FFFF") << -1;
+    QTest::newRow("largest 32-bit wraps to -1") << QByteArray("2147483647") << -1;
+}
+
+void SettingsFileTest::modeWrapsToSixteenBits() {
+    QFETCH(QByteArray, value);
+    QFETCH(int, expected);
+
+    QTemporaryDir folder;
+    QVERIFY(WriteAll(IniPath(folder), "[Options]\nMode=" + value + "\n"));
+    FakeSettingsTarget target;
+    target.mode = 99;
+    zembrot::ReadSettings(Dir(folder), target, PathStyle::Posix);
+    QCOMPARE(int(target.mode), expected);
+}
+
+void SettingsFileTest::initialDirectory_data() {
+    QTest::addColumn<bool>("dos");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("DOS folder loses its backslash")
+        << true << QByteArray("C:\\DOS\\") << QByteArray("C:\\DOS");
+    QTest::newRow("DOS drive root keeps it") << true << QByteArray("C:\\") << QByteArray("C:\\");
+    QTest::newRow("DOS three characters ending in backslash")
+        << true << QByteArray("ab\\") << QByteArray("ab\\");
+    QTest::newRow("DOS lone backslash is dropped") << true << QByteArray("\\") << QByteArray("");
+    QTest::newRow("DOS drive only") << true << QByteArray("C:") << QByteArray("C:");
+    QTest::newRow("DOS without separator")
+        << true << QByteArray("C:\\DOS") << QByteArray("C:\\DOS");
+    QTest::newRow("DOS slash is no separator")
+        << true << QByteArray("C:/x/") << QByteArray("C:/x/");
+    QTest::newRow("POSIX folder loses its slash")
+        << false << QByteArray("/home/ann/") << QByteArray("/home/ann");
+    QTest::newRow("POSIX root keeps it") << false << QByteArray("/") << QByteArray("/");
+    QTest::newRow("POSIX three characters are no root")
+        << false << QByteArray("/a/") << QByteArray("/a");
+    QTest::newRow("POSIX backslash is no separator")
+        << false << QByteArray("C:\\DOS\\") << QByteArray("C:\\DOS\\");
+    QTest::newRow("empty stays empty") << false << QByteArray("") << QByteArray("");
+}
+
+void SettingsFileTest::initialDirectory() {
+    QFETCH(bool, dos);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, expected);
+
+    QTemporaryDir folder;
+    QVERIFY(WriteAll(IniPath(folder), "[Files]\nInput=" + value + "\n"));
+    FakeSettingsTarget target;
+    zembrot::ReadSettings(Dir(folder), target, dos ? PathStyle::Dos : PathStyle::Posix);
+    QCOMPARE(QByteArray::fromStdString(target.initialDirectories[DialogId::OpenScript]), expected);
+}
+
+void SettingsFileTest::firstStartWithoutFile() {
+    QTemporaryDir folder;
+    const std::string dir = Dir(folder);
+    FakeSettingsTarget target;
+    target.mode = 2;
+    zembrot::ReadSettings(dir, target, PathStyle::Posix);
+
+    QCOMPARE(target.top, 10);
+    QCOMPARE(target.left, 20);
+    QCOMPARE(target.width, 222);
+    QCOMPARE(target.height, 129);
+    QCOMPARE(int(target.mode), 0);
+    QCOMPARE(target.script, dir + "RUN_BAT.BAT");
+    const std::string withoutSlash = folder.path().toStdString();
+    QCOMPARE(target.initialDirectories.size(), std::size_t(4));
+    for (const auto& [dialog, directory] : target.initialDirectories)
+        QCOMPARE(directory, withoutSlash);
+    QVERIFY(!QFileInfo::exists(IniPath(folder)));
+}
+
+void SettingsFileTest::readsKeysInOrder() {
+    QTemporaryDir folder;
+    FakeSettingsTarget target;
+    zembrot::ReadSettings(Dir(folder), target, PathStyle::Posix);
+    const std::vector<std::string> expected = {"top",       "left",     "width",      "height",
+                                               "script",    "mode",     "SaveScript", "OpenScript",
+                                               "SaveBatch", "OpenFiles"};
+    QCOMPARE(target.calls, expected);
+}
+
+void SettingsFileTest::newFileAndNeverConfirmedDialog() {
+    QTemporaryDir folder;
+    const std::string dir = Dir(folder);
+    FakeSettingsTarget written;
+    written.top = -20;
+    written.left = 5;
+    written.width = 300;
+    written.height = 200;
+    written.script = dir + "RUN_BAT.BAT"; // after a run in Execute mode
+    written.mode = 0;
+    written.fileNames[DialogId::OpenScript] = "/scripts/in.bsc";
+    written.fileNames[DialogId::SaveBatch] = "/batches/out.bat";
+    written.fileNames[DialogId::OpenFiles] = "/data/a.txt";
+    // SaveScript was never confirmed.
+    zembrot::WriteSettings(dir, written, PathStyle::Posix);
+
+    const QByteArray expected = "[Default]\nTop=-20\nLeft=5\nWidth=300\nHeight=200\n\n"
+                                "[Options]\nScript=" +
+                                QByteArray::fromStdString(dir) +
+                                "RUN_BAT.BAT\nMode=0\n\n"
+                                "[Files]\nInput=/scripts/\nOutput=\nBatchDir=/batches/\n"
+                                "FilesDir=/data/\n";
+    QCOMPARE(ReadAll(IniPath(folder)), expected);
+    QCOMPARE(Entries(folder.path()), QStringList{"ZEMBROT.INI"});
+
+    FakeSettingsTarget read;
+    zembrot::ReadSettings(dir, read, PathStyle::Posix);
+    QCOMPARE(read.top, -20);
+    QCOMPARE(read.script, written.script);
+    QCOMPARE(read.initialDirectories[DialogId::OpenScript], std::string("/scripts"));
+    QCOMPARE(read.initialDirectories[DialogId::SaveScript], std::string());
+    QCOMPARE(read.initialDirectories[DialogId::SaveBatch], std::string("/batches"));
+    QCOMPARE(read.initialDirectories[DialogId::OpenFiles], std::string("/data"));
+}
+
+void SettingsFileTest::writeKeepsHandWrittenFile_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("CR LF file with every key, comments and a foreign section")
+        << QByteArray("; Zembrot settings, edited by hand\r\n"
+                      "\r\n"
+                      "[Tools]\r\n"
+                      "Editor = vi\r\n"
+                      "Top=999\r\n"
+                      "\r\n"
+                      "[default]\r\n"
+                      "  top = 5\r\n"
+                      "Left=\t7\r\n"
+                      "Width=300 \r\n"
+                      "height=200\r\n"
+                      "; the window's frame\r\n"
+                      "\r\n"
+                      "[Options]\r\n"
+                      "Script = \"/old/RUN.BAT\"\r\n"
+                      "Mode=1\r\n"
+                      "\r\n"
+                      "[Files]\r\n"
+                      "Input=\r\n"
+                      "Output=/old/out/\r\n"
+                      "BatchDir=/old/batch/\r\n"
+                      "FilesDir=/old/files/\r\n"
+                      "; end\r\n")
+        << QByteArray("; Zembrot settings, edited by hand\r\n"
+                      "\r\n"
+                      "[Tools]\r\n"
+                      "Editor = vi\r\n"
+                      "Top=999\r\n"
+                      "\r\n"
+                      "[default]\r\n"
+                      "  top = -20\r\n"
+                      "Left=\t7\r\n"
+                      "Width=310\r\n"
+                      "height=200\r\n"
+                      "; the window's frame\r\n"
+                      "\r\n"
+                      "[Options]\r\n"
+                      "Script = /p/RUN_BAT.BAT\r\n"
+                      "Mode=0\r\n"
+                      "\r\n"
+                      "[Files]\r\n"
+                      "Input=/s/\r\n"
+                      "Output=\r\n"
+                      "BatchDir=/b/\r\n"
+                      "FilesDir=/f/\r\n"
+                      "; end\r\n");
+    QTest::newRow("LF file missing keys and a section, no final line end")
+        << QByteArray("[Default]\n"
+                      "Top=1\n"
+                      "\n"
+                      "; options by hand\n"
+                      "[Options]\n"
+                      "Mode=2\n"
+                      "[Extra]\n"
+                      "Key=Value")
+        << QByteArray("[Default]\n"
+                      "Top=-20\n"
+                      "Left=7\n"
+                      "Width=310\n"
+                      "Height=200\n"
+                      "\n"
+                      "; options by hand\n"
+                      "[Options]\n"
+                      "Mode=0\n"
+                      "Script=/p/RUN_BAT.BAT\n"
+                      "[Extra]\n"
+                      "Key=Value\n"
+                      "\n"
+                      "[Files]\n"
+                      "Input=/s/\n"
+                      "Output=\n"
+                      "BatchDir=/b/\n"
+                      "FilesDir=/f/\n");
+}
+
+void SettingsFileTest::writeKeepsHandWrittenFile() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+
+    QTemporaryDir folder;
+    QVERIFY(WriteAll(IniPath(folder), before));
+    FakeSettingsTarget target;
+    target.top = -20;
+    target.left = 7;
+    target.width = 310;
+    target.height = 200;
+    target.script = "/p/RUN_BAT.BAT";
+    target.mode = 0;
+    target.fileNames[DialogId::OpenScript] = "/s/in.bsc";
+    target.fileNames[DialogId::SaveBatch] = "/b/run.bat";
+    target.fileNames[DialogId::OpenFiles] = "/f/a.txt";
+    zembrot::WriteSettings(Dir(folder), target, PathStyle::Posix);
+    QCOMPARE(ReadAll(IniPath(folder)), after);
+}
+
+void SettingsFileTest::badInput_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("mode");
+    // "%d" stands for the program's folder.
+    QTest::addColumn<QByteArray>("script");
+
+    const QByteArray runFile = "%dRUN_BAT.BAT";
+    QTest::newRow("empty file") << QByteArray() << 10 << 0 << runFile;
+    QTest::newRow("no sections") << QByteArray("Top=5\nMode=2\nScript=x\n") << 10 << 0 << runFile;
+    QTest::newRow("lines without equals sign")
+        << QByteArray("[Default]\nTop\n5\n[Options]\nMode 2\nScript\n") << 10 << 0 << runFile;
+    QTest::newRow("key before any section")
+        << QByteArray("Mode=2\n[Options]\nScript=s\n") << 10 << 0 << QByteArray("s");
+    QTest::newRow("binary bytes and NULs")
+        << Raw("\x00\xff\xfe\n[Default]\nTop=3\n\x01\x02=\x03\n[Options]\n"
+               "Script=a\x00"
+               "b\nMode=1\x00\n\x00")
+        << 3 << 0
+        << Raw("a\x00"
+               "b");
+    QByteArray large;
+    large.reserve(11 << 20);
+    while (large.size() < (10 << 20))
+        large += "; filler line of a large hand-made file \x01\x7f\xff\r\n";
+    QTest::newRow("10 MB file") << large + "[Default]\nTop=4\n[Options]\nMode=2\n"
+                                << 4 << 2 << runFile;
+    const QByteArray longValue(1 << 20, 'x');
+    QTest::newRow("1 MB line") << "; " + longValue + "\n[Options]\nMode=1\nScript=/" + longValue +
+                                      "\n"
+                               << 10 << 1 << "/" + longValue;
+    QTest::newRow("CR LF") << QByteArray(
+                                  "[Default]\r\nTop=6\r\n[Options]\r\nMode=2\r\nScript=c\r\n")
+                           << 6 << 2 << QByteArray("c");
+    QTest::newRow("LF") << QByteArray("[Default]\nTop=6\n[Options]\nMode=2\nScript=c\n") << 6 << 2
+                        << QByteArray("c");
+    QTest::newRow("mixed line ends")
+        << QByteArray("[Default]\r\nTop=6\n[Options]\nMode=2\r\nScript=c") << 6 << 2
+        << QByteArray("c");
+    QTest::newRow("blanks around values")
+        << QByteArray("[Default]\nTop = \t 42 \t\n[Options]\n  Mode\t=  1  \nScript=  a b  \n")
+        << 42 << 1 << QByteArray("a b");
+    QTest::newRow("quoted values")
+        << QByteArray("[Options]\nScript=\" a b \"\nMode='2'\n") << 10 << 2 << QByteArray(" a b ");
+    QTest::newRow("empty script is no default")
+        << QByteArray("[Options]\nScript=\n") << 10 << 0 << QByteArray();
+    QTest::newRow("mode past 32 bits")
+        << QByteArray("[Options]\nMode=2147483648\n") << 10 << 0 << runFile;
+    QTest::newRow("negative top") << QByteArray("[Default]\nTop=-20\n") << -20 << 0 << runFile;
+    QTest::newRow("case and duplicates")
+        << QByteArray("[OPTIONS]\nmode=1\nMODE=2\n[Options]\nScript=second\n") << 10 << 1
+        << runFile;
+}
+
+void SettingsFileTest::badInput() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, top);
+    QFETCH(int, mode);
+    QFETCH(QByteArray, script);
+
+    QTemporaryDir folder;
+    const std::string dir = Dir(folder);
+    QVERIFY(WriteAll(IniPath(folder), file));
+    FakeSettingsTarget target;
+    zembrot::ReadSettings(dir, target, PathStyle::Posix);
+    QCOMPARE(target.top, top);
+    QCOMPARE(int(target.mode), mode);
+    QCOMPARE(QByteArray::fromStdString(target.script),
+             script.replace("%d", QByteArray::fromStdString(dir)));
+
+    target.top = 777;
+    target.mode = 2;
+    target.script = "/new/run.bat";
+    target.fileNames[DialogId::OpenFiles] = "/new/files/a.txt";
+    zembrot::WriteSettings(dir, target, PathStyle::Posix);
+    const QByteArray after = ReadAll(IniPath(folder));
+    QCOMPARE(ForeignLines(after), ForeignLines(file));
+
+    FakeSettingsTarget reread;
+    zembrot::ReadSettings(dir, reread, PathStyle::Posix);
+    QCOMPARE(reread.top, 777);
+    QCOMPARE(int(reread.mode), 2);
+    QCOMPARE(reread.script, std::string("/new/run.bat"));
+    QCOMPARE(reread.initialDirectories[DialogId::OpenFiles], std::string("/new/files"));
+}
+
+void SettingsFileTest::readDoesNotWaitOnPipe() {
+    QTemporaryDir folder;
+    QCOMPARE(mkfifo(IniPath(folder).toLocal8Bit().constData(), 0600), 0);
+    FakeSettingsTarget target;
+    zembrot::ReadSettings(Dir(folder), target, PathStyle::Posix);
+    QCOMPARE(target.script, Dir(folder) + "RUN_BAT.BAT");
+}
+
+void SettingsFileTest::refusedWrite_data() {
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("settings file is a folder") << "folder";
+    QTest::newRow("program folder is a regular file") << "file";
+    QTest::newRow("settings file is a pipe") << "pipe";
+    QTest::newRow("settings file is a link to itself") << "loop";
+    QTest::newRow("settings file is a link to a folder") << "linkToFolder";
+}
+
+// Refusals that hold for root too; each leaves the folder as it was.
+void SettingsFileTest::refusedWrite() {
+    QFETCH(QString, kind);
+
+    QTemporaryDir folder;
+    QString programFolder = folder.path();
+    const QString ini = IniPath(folder);
+    const QByteArray iniName = ini.toLocal8Bit();
+    if (kind == "folder") {
+        QVERIFY(QDir().mkdir(ini));
+        QVERIFY(WriteAll(ini + "/inside", "kept"));
+    } else if (kind == "file") {
+        QVERIFY(WriteAll(folder.filePath("plain"), "kept"));
+        programFolder = folder.filePath("plain");
+    } else if (kind == "pipe") {
+        QCOMPARE(mkfifo(iniName.constData(), 0600), 0);
+    } else if (kind == "loop") {
+        QCOMPARE(symlink("ZEMBROT.INI", iniName.constData()), 0);
+    } else if (kind == "linkToFolder") {
+        QVERIFY(QDir().mkdir(folder.filePath("sub")));
+        QCOMPARE(symlink("sub", iniName.constData()), 0);
+    }
+    const QStringList entries = Entries(folder.path());
+    const std::string programDirectory = programFolder.toStdString() + "/";
+
+    FakeSettingsTarget target;
+    try {
+        zembrot::WriteSettings(programDirectory, target, PathStyle::Posix);
+        QFAIL("the write was not refused");
+    } catch (const zembrot::Error& error) {
+        QCOMPARE(QByteArray(error.what()),
+                 Message(QString::fromStdString(zembrot::SettingsFilePath(programDirectory))));
+    }
+    QCOMPARE(Entries(folder.path()), entries);
+    if (kind == "folder")
+        QCOMPARE(ReadAll(ini + "/inside"), QByteArray("kept"));
+    if (kind == "file")
+        QCOMPARE(ReadAll(folder.filePath("plain")), QByteArray("kept"));
+    if (kind == "linkToFolder")
+        QVERIFY(Entries(folder.filePath("sub")).isEmpty());
+}
+
+void SettingsFileTest::refusedWriteKeepsOldFile_data() {
+    QTest::addColumn<bool>("asOtherUser");
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<bool>("folderWritable");
+
+    QTest::newRow("folder and file not writable") << true << QStringList() << true << false;
+    QTest::newRow("read-only file in a writable folder") << true << QStringList() << true << true;
+    QTest::newRow("folder not writable, no file yet") << true << QStringList() << false << false;
+    QTest::newRow("disk fills during the write") << false << QStringList{"16"} << true << true;
+}
+
+void SettingsFileTest::refusedWriteKeepsOldFile() {
+    QFETCH(bool, asOtherUser);
+    QFETCH(QStringList, extra);
+    QFETCH(bool, fileExists);
+    QFETCH(bool, folderWritable);
+
+    QTemporaryDir folder;
+    const QString ini = IniPath(folder);
+    const QByteArray old = "; by hand\n[Default]\nTop=5\n[Options]\nScript=/old/RUN_BAT.BAT\n";
+    // As root the writer runs as another user, who owns neither folder nor
+    // file; a test that is not root is that other user itself.
+    const bool self = !asOtherUser || geteuid() != 0;
+    if (fileExists) {
+        QVERIFY(WriteAll(ini, old));
+        QCOMPARE(chmod(ini.toLocal8Bit().constData(), asOtherUser && self ? 0444 : 0644), 0);
+    }
+    const QByteArray folderName = folder.path().toLocal8Bit();
+    const mode_t folderMode = folderWritable ? (self ? 0755 : 0777) : (self ? 0555 : 0755);
+    QCOMPARE(chmod(folderName.constData(), folderMode), 0);
+    const auto restore = qScopeGuard([&] { chmod(folderName.constData(), 0755); });
+    const QStringList entries = Entries(folder.path());
+
+    const WriterResult result = RunWriter(folder.path(), extra, asOtherUser);
+    if (!result.ran)
+        QSKIP("no way to run the writer as another user here");
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.error, Message(ini));
+    QCOMPARE(Entries(folder.path()), entries);
+    if (fileExists)
+        QCOMPARE(ReadAll(ini), old);
+}
+
+void SettingsFileTest::lockedFolderWritesInPlace() {
+    QTemporaryDir folder;
+    const QString ini = IniPath(folder);
+    QVERIFY(WriteAll(ini, "; by hand\n[Default]\nTop=5\n"));
+    QCOMPARE(chmod(ini.toLocal8Bit().constData(), 0666), 0);
+    const QByteArray folderName = folder.path().toLocal8Bit();
+    QCOMPARE(chmod(folderName.constData(), geteuid() == 0 ? 0755 : 0555), 0);
+    const auto restore = qScopeGuard([&] { chmod(folderName.constData(), 0755); });
+    struct stat before {};
+    QCOMPARE(stat(ini.toLocal8Bit().constData(), &before), 0);
+
+    const WriterResult result = RunWriter(folder.path(), {}, true);
+    if (!result.ran)
+        QSKIP("no way to run the writer as another user here");
+    QCOMPARE(result.error, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(Entries(folder.path()), QStringList{"ZEMBROT.INI"});
+    struct stat after {};
+    QCOMPARE(stat(ini.toLocal8Bit().constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    const QByteArray bytes = ReadAll(ini);
+    QVERIFY(bytes.startsWith("; by hand\n[Default]\nTop=1\nLeft=2\n"));
+    QVERIFY(bytes.contains("\nScript=/new/RUN_BAT.BAT\nMode=1\n"));
+}
+
+void SettingsFileTest::symbolicLinkFollowed_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("targetExists");
+
+    QTest::newRow("relative link") << "real/settings.ini" << true;
+    QTest::newRow("absolute link") << "%d/real/settings.ini" << true;
+    QTest::newRow("link to a link") << "second" << true;
+    QTest::newRow("dangling link creates its target") << "real/settings.ini" << false;
+}
+
+void SettingsFileTest::symbolicLinkFollowed() {
+    QFETCH(QString, link);
+    QFETCH(bool, targetExists);
+
+    QTemporaryDir folder;
+    link.replace("%d", folder.path());
+    QVERIFY(QDir(folder.path()).mkdir("real"));
+    const QString real = folder.filePath("real/settings.ini");
+    if (targetExists)
+        QVERIFY(WriteAll(real, "[Tools]\nEditor=vi\n"));
+    if (link == "second")
+        QCOMPARE(symlink("real/settings.ini", folder.filePath("second").toLocal8Bit().constData()),
+                 0);
+    const QString ini = IniPath(folder);
+    QCOMPARE(symlink(link.toLocal8Bit().constData(), ini.toLocal8Bit().constData()), 0);
+
+    FakeSettingsTarget target;
+    target.top = 33;
+    zembrot::WriteSettings(Dir(folder), target, PathStyle::Posix);
+
+    char buffer[4096] = {};
+    QVERIFY(readlink(ini.toLocal8Bit().constData(), buffer, sizeof buffer - 1) > 0);
+    QCOMPARE(QString::fromLocal8Bit(buffer), link);
+    const QByteArray bytes = ReadAll(real);
+    QCOMPARE(bytes.startsWith("[Tools]\nEditor=vi\n\n[Default]\nTop=33\n"), targetExists);
+    QVERIFY(bytes.contains("[Default]\nTop=33\n"));
+    QCOMPARE(Entries(folder.filePath("real")), QStringList{"settings.ini"});
+}
+
+void SettingsFileTest::permissionsKept_data() {
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("owner only") << 0600;
+    QTest::newRow("group may read") << 0640;
+    QTest::newRow("others may read") << 0604;
+}
+
+void SettingsFileTest::permissionsKept() {
+    QFETCH(int, mode);
+
+    QTemporaryDir folder;
+    const QByteArray ini = IniPath(folder).toLocal8Bit();
+    QVERIFY(WriteAll(IniPath(folder), "[Default]\nTop=1\n"));
+    QCOMPARE(chmod(ini.constData(), mode_t(mode)), 0);
+
+    FakeSettingsTarget target;
+    target.top = 2;
+    zembrot::WriteSettings(Dir(folder), target, PathStyle::Posix);
+    struct stat info {};
+    QCOMPARE(stat(ini.constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), mode);
+    QVERIFY(ReadAll(IniPath(folder)).startsWith("[Default]\nTop=2\n"));
+}
+
+QTEST_GUILESS_MAIN(SettingsFileTest)
+#include "tst_settingsfile.moc"
