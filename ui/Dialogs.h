@@ -1,0 +1,31 @@
+#pragma once
+
+#include "FileDialogSpec.h"
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// The dialogs and the warning sound the window uses. The window keeps each file
+// dialog's state (initial directory, last confirmed name) and passes it in; the
+// program uses QtDialogs, tests pass a fake.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // Shows a file dialog. It opens in lastFileName's folder when there is one,
+    // else in initialDirectory, else in the current working directory. The
+    // confirmed full name in native separators, or nothing on a cancel.
+    virtual std::optional<QString> runFileDialog(QWidget* parent,
+                                                 const zembrot::FileDialogSpec& spec,
+                                                 const QString& initialDirectory,
+                                                 const QString& lastFileName) = 0;
+
+    // The warning sound before one of the program's own refusals.
+    virtual void beep() = 0;
+
+    // The refusal box: title "Error", the critical icon, one button "&OK".
+    virtual void showError(QWidget* parent, const QString& message) = 0;
+};

@@ -1,0 +1,151 @@
+#include "QtDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+QString toQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// "*.a;*.b" as Qt lists patterns, "*.a *.b"; on POSIX "*.*" would hide every
+// name without a dot, so the all-files pattern is "*".
+QString qtPatterns(const QString& patterns) {
+    QStringList list = patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& pattern : list) {
+        pattern = pattern.trimmed();
+#ifndef Q_OS_WIN
+        if (pattern == QLatin1String("*.*"))
+            pattern = QStringLiteral("*");
+#endif
+    }
+    return list.join(QLatin1Char(' '));
+}
+
+// A description often repeats its patterns, "All files (*.*)"; Qt reads the
+// patterns from the parentheses, so that part is written once, mapped.
+QString qtDescription(QString description, const QString& patterns) {
+    description = description.trimmed();
+    const QString repeated = QLatin1Char('(') + patterns + QLatin1Char(')');
+    if (description.endsWith(repeated))
+        description.chop(repeated.size());
+    return description.trimmed();
+}
+
+// Whether the file carries the read-only mark: no one has write permission.
+// Root may write such a file, but saving over it is refused all the same, as
+// for anyone the system does not let write it.
+bool isReadOnly(const QString& fileName) {
+#ifdef Q_OS_WIN
+    return !QFileInfo(fileName).isWritable();
+#else
+    const QByteArray path = QFile::encodeName(fileName);
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+           ::access(path.constData(), W_OK) != 0;
+#endif
+}
+
+// Why a confirmed name is not taken, or an empty text when it is.
+QString refusal(const QString& fileName, unsigned options) {
+    const QFileInfo info(fileName);
+    const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
+    if ((options & zembrot::PathMustExist) && !info.absoluteDir().exists())
+        return QObject::tr("%1\nThe folder does not exist.\nCheck the path and try again.")
+            .arg(shown);
+    if ((options & zembrot::FileMustExist) && !info.exists())
+        return QObject::tr("%1\nThe file does not exist.\nCheck the file name and try again.")
+            .arg(shown);
+    if ((options & zembrot::NoReadOnlyReturn) && info.exists() && isReadOnly(fileName))
+        return QObject::tr("%1\nThis file is read-only.\nTry again with a different file name.")
+            .arg(shown);
+    return {};
+}
+
+} // namespace
+
+QString QtDialogs::qtFilter(std::string_view filter) {
+    const QStringList fields = toQString(filter).split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
+        const QString patterns = fields[i + 1].trimmed();
+        const QString mapped = qtPatterns(patterns);
+        const QString description = qtDescription(fields[i], patterns);
+        entries << (description.isEmpty()
+                        ? mapped
+                        : description + QStringLiteral(" (") + mapped + QLatin1Char(')'));
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+std::optional<QString> QtDialogs::runFileDialog(QWidget* parent,
+                                                const zembrot::FileDialogSpec& spec,
+                                                const QString& initialDirectory,
+                                                const QString& lastFileName) {
+    QString lastFile = lastFileName;
+    for (;;) {
+        QFileDialog dialog(parent, toQString(spec.title));
+        dialog.setOption(QFileDialog::DontUseNativeDialog, !m_native);
+        dialog.setAcceptMode(spec.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode((spec.options & zembrot::FileMustExist) ? QFileDialog::ExistingFile
+                                                                   : QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite,
+                         !(spec.options & zembrot::OverwritePrompt));
+        dialog.setNameFilters(qtFilter(spec.filter).split(QStringLiteral(";;")));
+        if (!spec.defaultExtension.empty())
+            dialog.setDefaultSuffix(toQString(spec.defaultExtension));
+
+        // The folder is always set: left alone, Qt opens the folder it visited last.
+        const QFileInfo last(lastFile);
+        if (!lastFile.isEmpty() && last.absoluteDir().exists()) {
+            dialog.setDirectory(last.absolutePath());
+            dialog.selectFile(last.fileName());
+        } else if (!initialDirectory.isEmpty() && QDir(initialDirectory).exists()) {
+            dialog.setDirectory(QDir(initialDirectory).absolutePath());
+        } else {
+            dialog.setDirectory(QDir::currentPath());
+        }
+
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        const QStringList files = dialog.selectedFiles();
+        if (files.isEmpty())
+            return std::nullopt;
+        const QString chosen = QFileInfo(files.first()).absoluteFilePath();
+
+        // Qt's dialog lets these through (and a native one may); the name is
+        // refused and the dialog asked again, where the user left it.
+        const QString why = refusal(chosen, spec.options);
+        if (why.isEmpty())
+            return QDir::toNativeSeparators(chosen);
+        QMessageBox::warning(parent, toQString(spec.title), why);
+        if (QFileInfo(chosen).absoluteDir().exists())
+            lastFile = chosen;
+    }
+}
+
+void QtDialogs::beep() {
+    QApplication::beep();
+}
+
+void QtDialogs::showError(QWidget* parent, const QString& message) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), message, QMessageBox::NoButton,
+                    parent);
+    QPushButton* ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+}

@@ -1,0 +1,107 @@
+#include "ScriptFile.h"
+
+#include "Error.h"
+#include "Windows1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+std::string nativeName(const QString& fileName) {
+    return QDir::toNativeSeparators(fileName).toStdString();
+}
+
+// UTF-8 decoding that keeps a leading byte order mark as a character, so a file
+// that starts with one is written back with it.
+QString decodeUtf8(const QByteArray& bytes, bool* valid) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder(bytes);
+    if (valid)
+        *valid = !decoder.hasError() && text.toUtf8() == bytes;
+    return text;
+}
+
+// CR LF, a lone CR and a lone LF each become one "\n".
+QString joinLinesWithLf(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
+
+LoadedScript LoadScriptFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw zembrot::Error("Cannot open file " + nativeName(fileName));
+    if (file.size() > kMaxScriptFileSize)
+        throw zembrot::Error("Text greater than 32K");
+    // One byte more than the limit tells a file that grew, or a device that
+    // reports no size, from one that fits.
+    QByteArray bytes = file.read(kMaxScriptFileSize + 1);
+    if (bytes.size() > kMaxScriptFileSize)
+        throw zembrot::Error("Text greater than 32K");
+    if (file.error() != QFileDevice::NoError)
+        throw zembrot::Error("Cannot open file " + nativeName(fileName));
+
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+
+    LoadedScript script;
+    bool utf8 = false;
+    QString text = decodeUtf8(bytes, &utf8);
+    if (utf8) {
+        script.encoding = ScriptEncoding::Utf8;
+    } else {
+        script.encoding = ScriptEncoding::Windows1252;
+        text = DecodeWindows1252(bytes);
+    }
+    script.text = joinLinesWithLf(std::move(text));
+    return script;
+}
+
+ScriptEncoding ScriptEncodingFor(const QString& text, ScriptEncoding encoding) {
+    if (encoding == ScriptEncoding::Windows1252 && !EncodeWindows1252(text))
+        return ScriptEncoding::Utf8;
+    return encoding;
+}
+
+QByteArray EncodeScript(const QString& text, ScriptEncoding encoding) {
+    if (encoding == ScriptEncoding::Windows1252) {
+        if (auto bytes = EncodeWindows1252(text))
+            return *std::move(bytes);
+    }
+    return text.toUtf8();
+}
+
+QString DecodeScript(const QByteArray& bytes, ScriptEncoding encoding) {
+    if (encoding == ScriptEncoding::Windows1252)
+        return DecodeWindows1252(bytes);
+    return decodeUtf8(bytes, nullptr);
+}
+
+ScriptEncoding SaveScriptFile(const QString& fileName, const QString& scriptText,
+                              ScriptEncoding encoding) {
+    const ScriptEncoding written = ScriptEncodingFor(scriptText, encoding);
+    const QByteArray bytes = EncodeScript(scriptText, written);
+
+    // The new text goes to a temporary file beside the old one, which is
+    // replaced only once everything is written. A folder that refuses the
+    // temporary file but lets the file itself be written gets it in place.
+    // A short write (a full disk, a size limit) is checked before commit(),
+    // which would otherwise put the cut file in place of the old one.
+    QSaveFile file(fileName);
+    file.setDirectWriteFallback(true);
+    const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
+                    file.flush() && file.error() == QFileDevice::NoError;
+    if (!ok || !file.commit()) {
+        file.cancelWriting();
+        throw zembrot::Error("Cannot create file " + nativeName(fileName));
+    }
+    return written;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The encoding a script was read in; a new script is UTF-8.
+enum class ScriptEncoding { Utf8, Windows1252 };
+
+struct LoadedScript {
+    QString text; // lines separated by "\n", no CR left
+    ScriptEncoding encoding = ScriptEncoding::Utf8;
+};
+
+// The largest script file that loads, in bytes as stored.
+inline constexpr qint64 kMaxScriptFileSize = 32758;
+
+// Loads a script file: CR LF, lone LF and lone CR all end a line, a zero byte
+// ends the text. UTF-8, or Windows-1252 when the bytes are not valid UTF-8.
+// Throws zembrot::Error "Text greater than 32K" or "Cannot open file <name>".
+LoadedScript LoadScriptFile(const QString& fileName);
+
+// Saves the text (lines separated by CR LF, none after the last) in the given
+// encoding, replacing the file atomically, and returns the encoding written:
+// UTF-8 when the text holds a character Windows-1252 has no byte for. Throws
+// zembrot::Error "Cannot create file <name>"; the old file then stays whole.
+ScriptEncoding SaveScriptFile(const QString& fileName, const QString& scriptText,
+                              ScriptEncoding encoding);
+
+// The encoding the text is written in when it was read in `encoding`: the same,
+// or UTF-8 when Windows-1252 cannot hold every character of it.
+ScriptEncoding ScriptEncodingFor(const QString& text, ScriptEncoding encoding);
+
+// The script's bytes as the batch file gets them, in ScriptEncodingFor's encoding.
+QByteArray EncodeScript(const QString& text, ScriptEncoding encoding);
+// The characters of the bytes in that encoding (invalid UTF-8 becomes U+FFFD).
+QString DecodeScript(const QByteArray& bytes, ScriptEncoding encoding);
