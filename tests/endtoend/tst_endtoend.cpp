@@ -1,0 +1,172 @@
+#include "About.h"
+#include "ModalAnswerer.h"
+#include "PosixLauncher.h"
+#include "QtDialogs.h"
+#include "Zembrot1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+QByteArray readAll(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Types a full name into the dialog's name field and confirms it, as a user does.
+void typeAndAccept(QWidget* widget, const QString& name) {
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    auto* edit = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+    if (!edit) {
+        qobject_cast<QDialog*>(widget)->reject();
+        return;
+    }
+    edit->setText(name);
+    static_cast<QDialog*>(dialog)->accept();
+}
+
+// Drops local files on a widget the way the window system delivers a drop:
+// enter, move and drop through the application, so that they travel up to the
+// first widget that accepts drops.
+void dropFiles(QWidget* target, const QStringList& names) {
+    QList<QUrl> urls;
+    for (const QString& name : names)
+        urls.append(QUrl::fromLocalFile(name));
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+} // namespace
+
+class TestEndToEnd final : public QObject {
+    Q_OBJECT
+private slots:
+    // Qt's own file dialog keeps a history; in test mode it stays out of the user's.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void userMakesAndRunsABatch();
+};
+
+void TestEndToEnd::userMakesAndRunsABatch() {
+    QTemporaryDir programDir;
+    QTemporaryDir workDir;
+    QVERIFY(programDir.isValid() && workDir.isValid());
+    const QString work = workDir.path();
+    const QString first = work + QStringLiteral("/first file.txt");
+    const QString second = work + QStringLiteral("/Zürich.data.csv");
+    for (const QString& name : {first, second}) {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir(work).mkdir(QStringLiteral("scripts")));
+    const QString scriptFile = work + QStringLiteral("/scripts/make done.bsc");
+
+    QtDialogs dialogs(false);
+    zembrot::PosixLauncher launcher({.useTerminal = false, .interpreter = "/bin/sh"});
+    const QString programDirectory = QDir::toNativeSeparators(programDir.path()) + QDir::separator();
+    TForm1 form(dialogs, launcher, programDirectory);
+    TAboutBox aboutBox;
+    form.setAboutBox(&aboutBox);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    auto button = [&](const char* name) {
+        auto* found = form.findChild<QToolButton*>(QLatin1String(name));
+        Q_ASSERT(found);
+        return found;
+    };
+    auto* list = form.findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    auto* totF = form.findChild<QLabel*>(QStringLiteral("TotF"));
+    QVERIFY(list && memo && totF);
+
+    ModalAnswerer answerer;
+
+    // One file through "Add files to list", one dropped from the file manager.
+    QTest::mouseClick(button("SpeedButton7"), Qt::LeftButton);
+    answerer.expect("QFileDialog", [&](QWidget* dialog) { typeAndAccept(dialog, first); });
+    QTest::mouseClick(button("SpeedButton3"), Qt::LeftButton);
+    QTRY_COMPARE(list->count(), 1);
+    dropFiles(list, {second});
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(0)->text(), first);
+    QCOMPARE(list->item(1)->text(), second);
+    QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
+    QCOMPARE(totF->text(), QStringLiteral("2"));
+
+    // The script, typed; saved, cleared and loaded back.
+    QTest::mouseClick(button("SpeedButton9"), Qt::LeftButton);
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("touch \"$3/$4.done\""));
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("printf '%s\\n' \"$1\" >> \"$3/seen.txt\""));
+    const QString typed = form.ScriptText();
+    answerer.expect("QFileDialog", [&](QWidget* dialog) { typeAndAccept(dialog, scriptFile); });
+    QTest::mouseClick(button("SpeedButton14"), Qt::LeftButton);
+    QTRY_VERIFY(QFile::exists(scriptFile));
+    QCOMPARE(readAll(scriptFile), QByteArray("touch \"$3/$4.done\"\r\n"
+                                             "printf '%s\\n' \"$1\" >> \"$3/seen.txt\""));
+    memo->clear();
+    answerer.expect("QFileDialog", [&](QWidget* dialog) { typeAndAccept(dialog, scriptFile); });
+    QTest::mouseClick(button("SpeedButton15"), Qt::LeftButton);
+    QTRY_COMPARE(form.ScriptText(), typed);
+    QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
+
+    // Run Process in Execute mode.
+    QTest::mouseClick(button("SpeedButton8"), Qt::LeftButton);
+    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
+    QVERIFY(answerer.allAnswered());
+
+    const QByteArray expected = "touch \"" + work.toUtf8() + "/first file.done\"\r\n"
+                                "printf '%s\\n' \"" + first.toUtf8() + "\" >> \"" + work.toUtf8() +
+                                "/seen.txt\"\r\n"
+                                "touch \"" + work.toUtf8() + "/Zürich.done\"\r\n"
+                                "printf '%s\\n' \"" + second.toUtf8() + "\" >> \"" +
+                                work.toUtf8() + "/seen.txt\"\r\n";
+    QCOMPARE(readAll(programDirectory + QStringLiteral("RUN_BAT.BAT")), expected);
+    QCOMPARE(list->count(), 0);
+    QCOMPARE(totF->text(), QStringLiteral("0"));
+
+    // The batch ran: both names were touched, in list order, with no CR in them.
+    const QString seen = work + QStringLiteral("/seen.txt");
+    QTRY_COMPARE_WITH_TIMEOUT(readAll(seen), first.toUtf8() + '\n' + second.toUtf8() + '\n',
+                              10000);
+    QVERIFY(QFile::exists(work + QStringLiteral("/first file.done")));
+    QVERIFY(QFile::exists(work + QStringLiteral("/Zürich.done")));
+    QCOMPARE(QDir(work).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 5);
+
+    // Closing keeps what the next start needs.
+    QVERIFY(form.close());
+    const QList<QByteArray> lines = readAll(programDirectory + QStringLiteral("ZEMBROT.INI"))
+                                        .replace("\r\n", "\n")
+                                        .split('\n');
+    const QByteArray scripts = work.toUtf8() + "/scripts/";
+    for (const QByteArray& line :
+         {"Script=" + programDirectory.toUtf8() + "RUN_BAT.BAT", QByteArray("Mode=0"),
+          "Input=" + scripts, "Output=" + scripts, QByteArray("BatchDir="),
+          "FilesDir=" + work.toUtf8() + "/"}) {
+        QVERIFY2(lines.contains(line), line.constData());
+    }
+}
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_endtoend.moc"

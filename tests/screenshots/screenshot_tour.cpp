@@ -1,0 +1,118 @@
+// Walks through the program's views in a real window and writes a PNG of each,
+// taken from the screen as the display shows it.
+
+#include "About.h"
+#include "Fakes.h"
+#include "Zembrot1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+
+namespace {
+
+QString g_outputDir;
+
+void settle() {
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(30);
+    }
+}
+
+void shoot(const QWidget& window, const QString& name) {
+    settle();
+    const QRect frame = window.frameGeometry();
+    const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(),
+                                                     frame.height());
+    const QString file = g_outputDir + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (!shot.save(file))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    else
+        std::printf("%s\n", qPrintable(file));
+}
+
+void press(QWidget& form, const char* button) {
+    form.findChild<QToolButton*>(QLatin1String(button))->click();
+    settle();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    g_outputDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    QDir().mkpath(g_outputDir);
+
+    QTemporaryDir programDir;
+    FakeDialogs dialogs;
+    FakeLauncher launcher;
+    TForm1 form(dialogs, launcher, QDir::toNativeSeparators(programDir.path()) + QDir::separator());
+    TAboutBox aboutBox;
+    form.setAboutBox(&aboutBox);
+    form.move(40, 40);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return 1;
+    shoot(form, QStringLiteral("1-main-first-start"));
+
+    // The designed size is small; a user makes the window larger to read names.
+    form.resize(460, 250);
+    const QStringList names = {
+        QStringLiteral("/home/ann/Photos/beach 2019.jpeg"),
+        QStringLiteral("/home/ann/Photos/Zürich at night.png"),
+        QStringLiteral("/home/ann/Documents/report.final.pdf"),
+        QStringLiteral("/home/ann/Music/Ólafur - Lag.flac"),
+    };
+    form.WMDropFiles(names);
+    shoot(form, QStringLiteral("2-main-after-drop"));
+
+    press(form, "SpeedButton7");
+    form.findChild<QListWidget*>(QStringLiteral("ListBox1"))->setCurrentRow(1);
+    shoot(form, QStringLiteral("3-file-list"));
+
+    press(form, "SpeedButton1");
+    press(form, "SpeedButton9");
+    auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    memo->setPlainText(QStringLiteral("echo \"Converting $4 ($5) from $3\"\n"
+                                      "convert \"$1\" \"/home/ann/out/$4.webp\"\n"
+                                      "rem $0\n"));
+    memo->setFocus();
+    shoot(form, QStringLiteral("4-script-editor"));
+
+    press(form, "SpeedButton13");
+    press(form, "SpeedButton12");
+    press(form, "SpeedButton12");
+    shoot(form, QStringLiteral("5-main-ready"));
+
+    auto* menu = form.findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+    auto* panel = form.findChild<QWidget*>(QStringLiteral("Panel4"));
+    if (menu && panel) {
+        QTimer::singleShot(400, menu, [&] {
+            settle();
+            const QRect area = form.frameGeometry().united(menu->geometry());
+            const QPixmap shot = form.screen()->grabWindow(0, area.x(), area.y(), area.width(),
+                                                           area.height());
+            shot.save(g_outputDir + QStringLiteral("/6-popup-menu.png"));
+            std::printf("%s/6-popup-menu.png\n", qPrintable(g_outputDir));
+            menu->close();
+        });
+        menu->exec(panel->mapToGlobal(QPoint(60, 20)));
+    }
+
+    QTimer::singleShot(400, &aboutBox, [&] {
+        shoot(aboutBox, QStringLiteral("7-about-box"));
+        aboutBox.accept();
+    });
+    press(form, "SpeedButton10");
+    return 0;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Dialogs.h"
+#include "Error.h"
+#include "Launcher.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+#include <string>
+
+// Answers file dialogs from a queue (a cancel when it runs dry) and records
+// every call, beep and refusal box.
+class FakeDialogs final : public Dialogs {
+public:
+    struct Call {
+        zembrot::DialogId id;
+        QString title;
+        QString initialDirectory;
+        QString lastFileName;
+    };
+
+    std::optional<QString> runFileDialog(QWidget*, const zembrot::FileDialogSpec& dialog,
+                                         const QString& initialDirectory,
+                                         const QString& lastFileName) override {
+        calls.append({dialog.id, QString::fromUtf8(dialog.title.data(), dialog.title.size()),
+                      initialDirectory, lastFileName});
+        if (answers.empty())
+            return std::nullopt;
+        std::optional<QString> answer = std::move(answers.front());
+        answers.pop_front();
+        return answer;
+    }
+    void beep() override { ++beeps; }
+    void showError(QWidget*, const QString& message) override { errors.append(message); }
+
+    std::deque<std::optional<QString>> answers;
+    QList<Call> calls;
+    int beeps = 0;
+    QStringList errors;
+};
+
+// Records the batch files it is asked to start; throws when told to fail.
+class FakeLauncher final : public zembrot::Launcher {
+public:
+    void launch(const std::string& batchFile) override {
+        launched.append(QString::fromStdString(batchFile));
+        if (!failure.empty())
+            throw zembrot::Error(failure);
+    }
+
+    QStringList launched;
+    std::string failure;
+};

@@ -1,0 +1,113 @@
+#include "Fakes.h"
+#include "Zembrot1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The resident memory of this process in kB as the kernel counts it: now
+// ("VmRSS:") or at its highest so far ("VmHWM:").
+long residentKilobytes(const char* field = "VmRSS:") {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Dragged data as the platform hands it over from another program: the URL
+// list as bytes, read when asked for. (A QMimeData filled with setData keeps
+// a URL list as URL objects instead, which would measure Qt, not the drop.)
+class ForeignUriList final : public QMimeData {
+public:
+    explicit ForeignUriList(QByteArray bytes)
+        : m_bytes(std::move(bytes)) {}
+    QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType) const override {
+        return mimeType == QLatin1String("text/uri-list") ? QVariant(m_bytes) : QVariant();
+    }
+
+private:
+    QByteArray m_bytes;
+};
+
+} // namespace
+
+// A drop of many names from the file manager, the way the platform delivers
+// it to the shown window, until the list has laid itself out.
+class BenchDrop final : public QObject {
+    Q_OBJECT
+private slots:
+    void drop_data();
+    void drop();
+};
+
+void BenchDrop::drop_data() {
+    QTest::addColumn<int>("count");
+    QTest::newRow("1,000 names") << 1000;
+    QTest::newRow("100,000 names") << 100000;
+}
+
+void BenchDrop::drop() {
+    QFETCH(int, count);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FakeDialogs dialogs;
+    FakeLauncher launcher;
+    TForm1 form(dialogs, launcher, QDir::toNativeSeparators(dir.path()) + QDir::separator());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    const long before = residentKilobytes();
+    // What a file manager hands over: a URL list of local names, freed once
+    // the drop is done.
+    QByteArray uriList;
+    for (int i = 0; i < count; ++i) {
+        uriList +=
+            QUrl::fromLocalFile(QStringLiteral("/home/user/pictures/holiday 2024/IMG_%1.jpeg")
+                                    .arg(i, 6, 10, QLatin1Char('0')))
+                .toEncoded();
+        uriList += "\r\n";
+    }
+    auto data = std::make_unique<ForeignUriList>(std::move(uriList));
+
+    auto* list = form.findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    list->clear();
+    QBENCHMARK_ONCE {
+        const QPoint at = form.rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.windowHandle(), &enter);
+        QDropEvent dropped(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.windowHandle(), &dropped);
+        QApplication::processEvents();
+        form.repaint();
+    }
+    data.reset();
+    QCOMPARE(list->count(), count);
+    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("TotF"))->text(), QString::number(count));
+
+    // The list view shown with every name in it, then the memory it holds.
+    QMetaObject::invokeMethod(&form, [&form] { form.SpeedButton7Click(); });
+    QApplication::processEvents();
+    list->scrollToBottom();
+    form.repaint();
+    qInfo("resident memory: %ld kB before the drop, %ld kB with %d names listed, %ld kB at most",
+          before, residentKilobytes(), count, residentKilobytes("VmHWM:"));
+}
+
+QTEST_MAIN(BenchDrop)
+#include "tst_dropbench.moc"

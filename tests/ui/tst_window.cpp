@@ -1,0 +1,964 @@
+#include "About.h"
+#include "ErrorGuard.h"
+#include "Fakes.h"
+#include "ModalAnswerer.h"
+#include "Zembrot1.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QStringList kPanels = {"Panel1", "Panel2", "Panel3", "Panel4", "Panel5", "Panel6"};
+
+QByteArray readAll(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString& fileName, const QByteArray& bytes) {
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The value of a key in the settings text, or a null string when it is missing.
+QString iniValue(const QByteArray& ini, const QString& key) {
+    const QRegularExpression line(QStringLiteral("^%1=(.*?)\\r?$").arg(key),
+                                  QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = line.match(QString::fromUtf8(ini));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QList<QUrl> localUrls(const QStringList& names) {
+    QList<QUrl> urls;
+    for (const QString& name : names)
+        urls.append(QUrl::fromLocalFile(name));
+    return urls;
+}
+
+QStringList itemTexts(const QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+} // namespace
+
+class TestWindow final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void guardShowsError_data();
+    void guardShowsError();
+    void buttonsCarryHintAndGlyph();
+    void views_data();
+    void views();
+    void modeButtonCycles();
+    void modeFromSettings_data();
+    void modeFromSettings();
+    void labelsRefreshedOnlyWhereDesigned();
+    void popupOpensOverStatusPanel();
+    void popupFromKeyboard();
+    void popupItems_data();
+    void popupItems();
+    void aboutBoxModal();
+    void closeWritesSettings_data();
+    void closeWritesSettings();
+    void refusedSettingsWriteStillCloses();
+    void geometryRoundTrip_data();
+    void geometryRoundTrip();
+    void runFromButton();
+    void launchFailureShownAfterRun();
+    void fileDialogsKeepTheirNames();
+    void tokenButtons_data();
+    void tokenButtons();
+    void tokenOtherTags_data();
+    void tokenOtherTags();
+    void altDigitInEditor();
+    void scriptTextKeepsCharacters();
+    void dropReachesList_data();
+    void dropReachesList();
+    void dropRefused_data();
+    void dropRefused();
+    void noChildTakesDrops();
+    void deleteEntries_data();
+    void deleteEntries();
+    void insertOpensDialog_data();
+    void insertOpensDialog();
+    void otherKeysLeftToList();
+    void scriptLoadSaveRoundTrip_data();
+    void scriptLoadSaveRoundTrip();
+    void scriptLoadErrorKeepsText();
+
+private:
+    TForm1& createWindow(bool show = true);
+    QString programDirectory() const {
+        return QDir::toNativeSeparators(m_dir->path()) + QDir::separator();
+    }
+    QString iniPath() const { return m_dir->filePath(QStringLiteral("ZEMBROT.INI")); }
+    template <typename T = QWidget> T* child(const char* name) const {
+        T* widget = m_form->findChild<T*>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("no child %s", name);
+        return widget;
+    }
+    void press(const char* button) { child<QToolButton>(button)->click(); }
+    void pressAll(const QStringList& buttons) {
+        for (const QString& button : buttons)
+            press(button.toLatin1().constData());
+    }
+    QStringList visiblePanels() const;
+    QString text(const char* label) const { return child<QLabel>(label)->text(); }
+    // A drag and drop sent to the window as the platform sends it, at the
+    // centre of the named control; Qt finds the widget that takes it.
+    bool sendDrop(const char* over, const QMimeData& data);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakeDialogs> m_dialogs;
+    std::unique_ptr<FakeLauncher> m_launcher;
+    std::unique_ptr<TForm1> m_form;
+    // Answers the boxes a test expects and rejects any other, so none hangs.
+    std::unique_ptr<ModalAnswerer> m_modal;
+};
+
+void TestWindow::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_dialogs = std::make_unique<FakeDialogs>();
+    m_launcher = std::make_unique<FakeLauncher>();
+    m_modal = std::make_unique<ModalAnswerer>();
+}
+
+void TestWindow::cleanup() {
+    m_form.reset();
+    QVERIFY2(m_modal->problems().isEmpty(),
+             qPrintable(m_modal->problems().join(QStringLiteral("; "))));
+    QVERIFY(m_modal->allAnswered());
+    m_modal.reset();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows)
+        QVERIFY2(!window->isVisible(), qPrintable(window->objectName() + " left visible"));
+    m_launcher.reset();
+    m_dialogs.reset();
+    m_dir.reset();
+}
+
+TForm1& TestWindow::createWindow(bool show) {
+    m_form = std::make_unique<TForm1>(*m_dialogs, *m_launcher, programDirectory());
+    if (show) {
+        m_form->show();
+        if (!QTest::qWaitForWindowExposed(m_form.get()))
+            qWarning("window not exposed");
+    }
+    return *m_form;
+}
+
+QStringList TestWindow::visiblePanels() const {
+    QStringList visible;
+    for (const QString& panel : kPanels) {
+        if (child(panel.toLatin1().constData())->isVisibleTo(m_form.get()))
+            visible << panel;
+    }
+    return visible;
+}
+
+bool TestWindow::sendDrop(const char* over, const QMimeData& data) {
+    QWidget* target = child(over);
+    const QPoint at = target->mapTo(m_form.get(), target->rect().center());
+    QWindow* window = m_form->windowHandle();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted()) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(window, &leave);
+        return false;
+    }
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    return drop.isAccepted();
+}
+
+// ---- the error guard ----
+
+void TestWindow::guardShowsError_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the program's error") << 0 << "Unable to write to /x/ZEMBROT.INI.";
+    QTest::newRow("a standard exception") << 1 << "bad things.";
+    QTest::newRow("anything else") << 2 << "Unknown error.";
+    QTest::newRow("nothing thrown") << 3 << "";
+}
+
+void TestWindow::guardShowsError() {
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    createWindow();
+    QString shown;
+    if (!message.isEmpty()) {
+        m_modal->expect("QMessageBox", [&](QWidget* widget) {
+            auto* box = static_cast<QMessageBox*>(widget);
+            QCOMPARE(box->windowTitle(), QStringLiteral("Zembrot V1.00"));
+            QCOMPARE(box->icon(), QMessageBox::Critical);
+            shown = box->text();
+            box->accept();
+        });
+    }
+    bool after = false;
+    RunGuarded(m_form.get(), [&] {
+        if (kind == 0)
+            throw zembrot::Error("Unable to write to /x/ZEMBROT.INI");
+        if (kind == 1)
+            throw std::runtime_error("bad things");
+        if (kind == 2)
+            throw 42;
+        after = true;
+    });
+    QCOMPARE(shown, message);
+    QCOMPARE(after, message.isEmpty());
+    QVERIFY(m_modal->allAnswered());
+}
+
+// A misspelt glyph name gives a button without a picture.
+void TestWindow::buttonsCarryHintAndGlyph() {
+    createWindow();
+    const QList<QToolButton*> buttons = m_form->findChildren<QToolButton*>();
+    QCOMPARE(buttons.size(), 17);
+    for (const QToolButton* button : buttons) {
+        const QString name = button->objectName();
+        QVERIFY2(!button->toolTip().isEmpty(), qPrintable(name));
+        QCOMPARE(button->accessibleName(), button->toolTip());
+        QVERIFY2(button->autoRaise(), qPrintable(name));
+        if (button->text().startsWith(QLatin1Char('&')))
+            continue;
+        QVERIFY2(!button->icon().isNull(), qPrintable(name));
+        QVERIFY2(!button->icon().pixmap(button->iconSize()).isNull(), qPrintable(name));
+    }
+    QCOMPARE(child<QListWidget>("ListBox1")->sizeHintForRow(0), -1);
+    child<QListWidget>("ListBox1")->addItem(QStringLiteral("/a"));
+    QCOMPARE(child<QListWidget>("ListBox1")->sizeHintForRow(0), 16);
+}
+
+// ---- views ----
+
+void TestWindow::views_data() {
+    QTest::addColumn<QStringList>("presses");
+    QTest::addColumn<QStringList>("visible");
+    QTest::addColumn<QString>("toolbar");
+
+    QTest::newRow("start in the main view")
+        << QStringList{} << QStringList{"Panel3", "Panel4"} << "Panel3";
+    QTest::newRow("main, Edit File List")
+        << QStringList{"SpeedButton7"} << QStringList{"Panel1", "Panel2"} << "Panel2";
+    QTest::newRow("file list, Return to main menu") << QStringList{"SpeedButton7", "SpeedButton1"}
+                                                    << QStringList{"Panel3", "Panel4"} << "Panel3";
+    QTest::newRow("main, Edit Batch script")
+        << QStringList{"SpeedButton9"} << QStringList{"Panel5", "Panel6"} << "Panel6";
+    QTest::newRow("editor, Return to main menu") << QStringList{"SpeedButton9", "SpeedButton13"}
+                                                 << QStringList{"Panel3", "Panel4"} << "Panel3";
+    QTest::newRow("editor after the file list")
+        << QStringList{"SpeedButton7", "SpeedButton1", "SpeedButton9"}
+        << QStringList{"Panel5", "Panel6"} << "Panel6";
+    QTest::newRow("file list after the editor")
+        << QStringList{"SpeedButton9", "SpeedButton13", "SpeedButton7"}
+        << QStringList{"Panel1", "Panel2"} << "Panel2";
+}
+
+void TestWindow::views() {
+    QFETCH(QStringList, presses);
+    QFETCH(QStringList, visible);
+    QFETCH(QString, toolbar);
+    createWindow();
+    pressAll(presses);
+    QCOMPARE(visiblePanels(), visible);
+    QCoreApplication::sendPostedEvents(m_form.get(), QEvent::LayoutRequest);
+
+    // The toolbar stands on top and the client panel fills the rest below it.
+    QWidget* bar = child(toolbar.toLatin1().constData());
+    QString clientName = visible.first() == toolbar ? visible.last() : visible.first();
+    QWidget* client = child(clientName.toLatin1().constData());
+    QCOMPARE(bar->geometry().top(), 0);
+    QCOMPARE(client->geometry().top(), bar->geometry().bottom() + 1);
+    QCOMPARE(client->geometry().bottom(), m_form->rect().bottom());
+}
+
+void TestWindow::modeButtonCycles() {
+    createWindow();
+    QCOMPARE(text("BMode"), QStringLiteral("<Execute>"));
+    QStringList shown;
+    for (int i = 0; i < 5; ++i) {
+        press("SpeedButton12");
+        shown << text("BMode");
+    }
+    QCOMPARE(shown, (QStringList{"<Save>", "<Save and Execute>", "<Execute>", "<Save>",
+                                 "<Save and Execute>"}));
+}
+
+void TestWindow::modeFromSettings_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("shownAtStart");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<int>("modeAfter");
+    QTest::addColumn<QString>("shownAfter");
+
+    QTest::newRow("7 shows Execute and goes to 0")
+        << QByteArray("7") << "<Execute>" << 1 << 0 << "<Execute>";
+    QTest::newRow("-2 climbs by one") << QByteArray("-2") << "<Execute>" << 1 << -1 << "<Execute>";
+    QTest::newRow("-2 reaches Save in three")
+        << QByteArray("-2") << "<Execute>" << 3 << 1 << "<Save>";
+    QTest::newRow("32767 goes to 0, no overflow")
+        << QByteArray("32767") << "<Execute>" << 1 << 0 << "<Execute>";
+    QTest::newRow("-32768 climbs by one")
+        << QByteArray("-32768") << "<Execute>" << 1 << -32767 << "<Execute>";
+    QTest::newRow("2 goes to 0") << QByteArray("2") << "<Save and Execute>" << 1 << 0
+                                 << "<Execute>";
+}
+
+void TestWindow::modeFromSettings() {
+    QFETCH(QByteArray, value);
+    QFETCH(QString, shownAtStart);
+    QFETCH(int, presses);
+    QFETCH(int, modeAfter);
+    QFETCH(QString, shownAfter);
+    QVERIFY(writeFile(iniPath(), "[Options]\r\nMode=" + value + "\r\n"));
+    createWindow();
+    QCOMPARE(text("BMode"), shownAtStart);
+    for (int i = 0; i < presses; ++i)
+        press("SpeedButton12");
+    QCOMPARE(int(m_form->batchMode()), modeAfter);
+    QCOMPARE(text("BMode"), shownAfter);
+}
+
+void TestWindow::labelsRefreshedOnlyWhereDesigned() {
+    createWindow();
+    QCOMPARE(text("TotF"), QStringLiteral("0"));
+    QCOMPARE(text("BatName"), QStringLiteral("<No Script Exists>"));
+
+    // A file added through the dialog shows in the count only after the return.
+    m_dialogs->answers.push_back(QStringLiteral("/tmp/a.txt"));
+    press("SpeedButton7");
+    press("SpeedButton3");
+    QCOMPARE(child<QListWidget>("ListBox1")->count(), 1);
+    QCOMPARE(text("TotF"), QStringLiteral("0"));
+    press("SpeedButton1");
+    QCOMPARE(text("TotF"), QStringLiteral("1"));
+
+    // The editor's return refreshes the script label, and only that one.
+    m_dialogs->answers.push_back(QStringLiteral("/tmp/b.txt"));
+    press("SpeedButton7");
+    press("SpeedButton3");
+    press("SpeedButton1");
+    press("SpeedButton9");
+    child<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("echo $1"));
+    QCOMPARE(text("BatName"), QStringLiteral("<No Script Exists>"));
+    child<QListWidget>("ListBox1")->addItem(QStringLiteral("/tmp/c.txt"));
+    press("SpeedButton13");
+    QCOMPARE(text("BatName"), QStringLiteral("<Script Present>"));
+    QCOMPARE(text("TotF"), QStringLiteral("2"));
+
+    // Clearing the script and returning shows that none exists again.
+    press("SpeedButton9");
+    child<QPlainTextEdit>("Memo1")->clear();
+    press("SpeedButton13");
+    QCOMPARE(text("BatName"), QStringLiteral("<No Script Exists>"));
+}
+
+// ---- popup menu ----
+
+void TestWindow::popupOpensOverStatusPanel() {
+    createWindow();
+    QWidget* panel = child("Panel4");
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            panel->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(panel, &event);
+    auto* menu = child<QMenu>("PopupMenu1");
+    QTRY_VERIFY(menu->isVisible());
+
+    QStringList items;
+    for (const QAction* action : menu->actions())
+        items << action->objectName() + (action->isSeparator()
+                                             ? QStringLiteral(" -")
+                                             : QStringLiteral(" ") + action->text());
+    QCOMPARE(items, (QStringList{
+                        "RunProcess1 &Run Process", "N1 -", "EditFileList1 Edit &File List",
+                        "EditBatchScript1 Edit &Batch Script", "EditBatchMode1 Change  Batch &Mode",
+                        "N2 -", "Exittheprogram1 E&xit the program"}));
+    menu->close();
+}
+
+void TestWindow::popupFromKeyboard() {
+    createWindow();
+    QApplication::setActiveWindow(m_form.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    auto* menu = child<QMenu>("PopupMenu1");
+
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                          child("SpeedButton8")->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(child("SpeedButton8"), &key);
+    QTRY_VERIFY(menu->isVisible());
+    menu->close();
+    QTRY_VERIFY(!menu->isVisible());
+
+    child("SpeedButton8")->setFocus();
+    QTest::keyClick(child("SpeedButton8"), Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(menu->isVisible());
+    menu->close();
+}
+
+void TestWindow::popupItems_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QStringList>("visible");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<bool>("open");
+
+    const QStringList main{"Panel3", "Panel4"};
+    QTest::newRow("Run Process runs, refused without files")
+        << "RunProcess1" << main << "<Execute>"
+        << QStringList{"No Files have been selected to process"} << true;
+    QTest::newRow("Edit File List shows the list")
+        << "EditFileList1" << QStringList{"Panel1", "Panel2"} << "<Execute>" << QStringList{}
+        << true;
+    QTest::newRow("Edit Batch Script shows the editor")
+        << "EditBatchScript1" << QStringList{"Panel5", "Panel6"} << "<Execute>" << QStringList{}
+        << true;
+    QTest::newRow("Change Batch Mode cycles")
+        << "EditBatchMode1" << main << "<Save>" << QStringList{} << true;
+    QTest::newRow("Exit closes") << "Exittheprogram1" << main << "<Execute>" << QStringList{}
+                                 << false;
+}
+
+void TestWindow::popupItems() {
+    QFETCH(QString, item);
+    QFETCH(QStringList, visible);
+    QFETCH(QString, mode);
+    QFETCH(QStringList, errors);
+    QFETCH(bool, open);
+    createWindow();
+    child<QMenu>("PopupMenu1")->findChild<QAction*>(item)->trigger();
+    QCOMPARE(visiblePanels(), visible);
+    QCOMPARE(text("BMode"), mode);
+    QCOMPARE(m_dialogs->errors, errors);
+    QCOMPARE(m_dialogs->beeps, int(errors.size()));
+    QCOMPARE(m_form->isVisible(), open);
+}
+
+// ---- About box ----
+
+void TestWindow::aboutBoxModal() {
+    createWindow();
+    TAboutBox about;
+    m_form->setAboutBox(&about);
+    bool wasModal = false;
+    m_modal->expect("TAboutBox", [&](QWidget* box) {
+        wasModal = box == &about && box->isModal();
+        box->findChild<QAbstractButton*>(QStringLiteral("OKButton"))->click();
+    });
+    press("SpeedButton10");
+    QVERIFY(m_modal->allAnswered());
+    QVERIFY2(m_modal->problems().isEmpty(), qPrintable(m_modal->problems().join("; ")));
+    QVERIFY(wasModal);
+    QVERIFY(!about.isVisible());
+    QCOMPARE(about.result(), int(QDialog::Accepted));
+    QVERIFY(m_form->isVisible());
+}
+
+// ---- closing ----
+
+void TestWindow::closeWritesSettings_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Exit the Program button") << "SpeedButton11";
+    QTest::newRow("popup Exit item") << "Exittheprogram1";
+    QTest::newRow("the window's own close") << "close";
+}
+
+void TestWindow::closeWritesSettings() {
+    QFETCH(QString, how);
+    createWindow();
+    press("SpeedButton12");
+    press("SpeedButton12");
+    if (how == QLatin1String("close"))
+        m_form->close();
+    else if (how == QLatin1String("Exittheprogram1"))
+        child<QMenu>("PopupMenu1")->findChild<QAction*>(how)->trigger();
+    else
+        press(how.toLatin1().constData());
+    QVERIFY(!m_form->isVisible());
+    const QByteArray ini = readAll(iniPath());
+    QCOMPARE(iniValue(ini, "Mode"), QStringLiteral("2"));
+    QCOMPARE(iniValue(ini, "Script"), programDirectory() + QStringLiteral("RUN_BAT.BAT"));
+}
+
+void TestWindow::refusedSettingsWriteStillCloses() {
+    // A folder in the settings file's place cannot be written, also by root.
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("ZEMBROT.INI")));
+    createWindow();
+    QString title;
+    QString message;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    m_modal->expect("QMessageBox", [&](QWidget* widget) {
+        auto* box = static_cast<QMessageBox*>(widget);
+        title = box->windowTitle();
+        message = box->text();
+        icon = box->icon();
+        box->accept();
+    });
+    press("SpeedButton11");
+    QVERIFY(m_modal->allAnswered());
+    QCOMPARE(title, QStringLiteral("Zembrot V1.00"));
+    QCOMPARE(message,
+             QStringLiteral("Unable to write to %1.").arg(programDirectory() + "ZEMBROT.INI"));
+    QCOMPARE(icon, QMessageBox::Critical);
+    QVERIFY(!m_form->isVisible());
+}
+
+// ---- geometry ----
+
+void TestWindow::geometryRoundTrip_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("show");
+    QTest::addColumn<QRect>("frame");
+
+    // Qt's offscreen platform draws a frame of its own, so a shown window has
+    // one whose margins arrive after the show, as on X11.
+    QTest::newRow("first start uses the designed size")
+        << QByteArray() << true << QRect(-1, -1, 222, 129);
+    QTest::newRow("saved geometry")
+        << QByteArray("[Default]\nTop=140\nLeft=250\nWidth=300\nHeight=200\n") << true
+        << QRect(250, 140, 300, 200);
+    QTest::newRow("size alone") << QByteArray("[Default]\nWidth=400\nHeight=250\n") << true
+                                << QRect(-1, -1, 400, 250);
+    // Unshown: the offscreen platform pushes a resized window below the top of its screen.
+    QTest::newRow("negative top applied unchanged")
+        << QByteArray("[Default]\nTop=-20\nLeft=10\nWidth=222\nHeight=129\n") << false
+        << QRect(10, -20, 222, 129);
+}
+
+void TestWindow::geometryRoundTrip() {
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, show);
+    QFETCH(QRect, frame);
+    if (!settings.isEmpty())
+        QVERIFY(writeFile(iniPath(), settings));
+
+    for (int start = 0; start < 2; ++start) {
+        createWindow(show);
+        if (show) {
+            // Offscreen, the frame is always drawn; wait until it is known.
+            if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+                QTRY_VERIFY(m_form->frameGeometry() != m_form->geometry());
+            QTRY_COMPARE(m_form->frameGeometry().size(), frame.size());
+        }
+        if (frame.left() != -1)
+            QCOMPARE(m_form->pos(), frame.topLeft());
+        QCOMPARE(m_form->windowWidth(), frame.width());
+        QCOMPARE(m_form->windowHeight(), frame.height());
+        m_form->close();
+        const QByteArray ini = readAll(iniPath());
+        QCOMPARE(iniValue(ini, "Width").toInt(), frame.width());
+        QCOMPARE(iniValue(ini, "Height").toInt(), frame.height());
+        if (frame.left() != -1) {
+            QCOMPARE(iniValue(ini, "Left").toInt(), frame.left());
+            QCOMPARE(iniValue(ini, "Top").toInt(), frame.top());
+        }
+        m_form.reset();
+    }
+}
+
+// ---- run ----
+
+void TestWindow::runFromButton() {
+    createWindow();
+    const QString nonAscii = QString::fromUtf8("/data/caf\xc3\xa9 list.txt");
+    m_form->WMDropFiles(QStringList{"/data/a.txt", nonAscii});
+    child<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("echo \"$1\"\ncopy $4"));
+    press("SpeedButton8");
+
+    const QString runFile = programDirectory() + "RUN_BAT.BAT";
+    QCOMPARE(m_launcher->launched, QStringList{runFile});
+    QCOMPARE(readAll(runFile),
+             QByteArray("echo \"/data/a.txt\"\r\ncopy a\r\n"
+                        "echo \"/data/caf\xc3\xa9 list.txt\"\r\ncopy caf\xc3\xa9 list\r\n"));
+    QCOMPARE(child<QListWidget>("ListBox1")->count(), 0);
+    QCOMPARE(text("TotF"), QStringLiteral("0"));
+    QVERIFY(m_dialogs->errors.isEmpty());
+}
+
+void TestWindow::launchFailureShownAfterRun() {
+    createWindow();
+    m_launcher->failure = "Unable to run " + (programDirectory() + "RUN_BAT.BAT").toStdString();
+    m_form->WMDropFiles(QStringList{"/data/a.txt"});
+    child<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("echo $1"));
+    QString message;
+    m_modal->expect("QMessageBox", [&](QWidget* widget) {
+        auto* box = static_cast<QMessageBox*>(widget);
+        message = box->windowTitle() + ": " + box->text();
+        box->accept();
+    });
+    press("SpeedButton8");
+    QVERIFY(m_modal->allAnswered());
+    QCOMPARE(message,
+             QStringLiteral("Zembrot V1.00: Unable to run %1RUN_BAT.BAT.").arg(programDirectory()));
+    QCOMPARE(child<QListWidget>("ListBox1")->count(), 0);
+    QCOMPARE(text("TotF"), QStringLiteral("0"));
+    QVERIFY(m_form->isVisible());
+}
+
+void TestWindow::fileDialogsKeepTheirNames() {
+    const QString in = m_dir->filePath(QStringLiteral("in"));
+    const QString out = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(in) && QDir().mkpath(out));
+    QVERIFY(writeFile(iniPath(),
+                      "[Files]\nFilesDir=" + in.toUtf8() + "/\nBatchDir=" + out.toUtf8() + "/\n"));
+    createWindow();
+    m_dialogs->answers = {in + "/one.txt", m_dir->path() + "/two.txt", out + "/run.bat"};
+    press("SpeedButton7");
+    press("SpeedButton3");
+    press("SpeedButton3");
+    press("SpeedButton1");
+    press("SpeedButton12"); // Save: the run asks for the batch file
+    child<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("echo $1"));
+    press("SpeedButton8");
+
+    QCOMPARE(m_dialogs->calls.size(), 3);
+    QCOMPARE(m_dialogs->calls[0].id, zembrot::DialogId::OpenFiles);
+    QVERIFY(m_dialogs->calls[0].initialDirectory.startsWith(in));
+    QCOMPARE(m_dialogs->calls[0].lastFileName, QString());
+    QCOMPARE(m_dialogs->calls[1].lastFileName, in + "/one.txt");
+    QCOMPARE(m_dialogs->calls[2].id, zembrot::DialogId::SaveBatch);
+    QVERIFY(m_dialogs->calls[2].initialDirectory.startsWith(out));
+    QCOMPARE(m_dialogs->calls[2].lastFileName, QString());
+    QCOMPARE(QString::fromStdString(m_form->batchFilePath()), out + "/run.bat");
+    QVERIFY(m_launcher->launched.isEmpty());
+
+    m_form->close();
+    const QByteArray ini = readAll(iniPath());
+    QCOMPARE(iniValue(ini, "FilesDir"), m_dir->path() + "/");
+    QCOMPARE(iniValue(ini, "BatchDir"), out + "/");
+    QCOMPARE(iniValue(ini, "Script"), out + "/run.bat");
+}
+
+// ---- script editor ----
+
+void TestWindow::tokenButtons_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("caret");
+
+    QTest::newRow("&1 in an empty editor") << "SpeedButton16"
+                                           << "" << 0 << 0 << "$1" << 2;
+    QTest::newRow("&2 at the caret") << "SpeedButton17"
+                                     << "ab" << 1 << 1 << "a$2b" << 3;
+    QTest::newRow("&3 replaces the selection") << "SpeedButton18"
+                                               << "copy X to Y" << 5 << 6 << "copy $3 to Y" << 7;
+    QTest::newRow("&4 replaces a backward selection") << "SpeedButton19"
+                                                      << "abcd" << 3 << 1 << "a$4d" << 3;
+    QTest::newRow("&5 replaces a selection over a line break") << "SpeedButton20"
+                                                               << "ab\ncd" << 1 << 4 << "a$5d" << 3;
+}
+
+void TestWindow::tokenButtons() {
+    QFETCH(QString, button);
+    QFETCH(QString, before);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(QString, after);
+    QFETCH(int, caret);
+    createWindow();
+    press("SpeedButton9");
+    auto* memo = child<QPlainTextEdit>("Memo1");
+    memo->setPlainText(before);
+    QTextCursor cursor = memo->textCursor();
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    memo->setTextCursor(cursor);
+    press(button.toLatin1().constData());
+    QCOMPARE(memo->toPlainText(), after);
+    QCOMPARE(memo->textCursor().position(), caret);
+    QVERIFY(!memo->textCursor().hasSelection());
+}
+
+void TestWindow::tokenOtherTags_data() {
+    QTest::addColumn<QVariant>("tag");
+    QTest::newRow("tag 5") << QVariant(5);
+    QTest::newRow("tag -1") << QVariant(-1);
+    QTest::newRow("no tag") << QVariant();
+    QTest::newRow("a tag that is no number") << QVariant(QStringLiteral("x"));
+}
+
+void TestWindow::tokenOtherTags() {
+    QFETCH(QVariant, tag);
+    createWindow();
+    auto* memo = child<QPlainTextEdit>("Memo1");
+    memo->setPlainText(QStringLiteral("keep"));
+    QObject sender;
+    sender.setProperty("tag", tag);
+    m_form->SpeedButton16Click(&sender);
+    QCOMPARE(memo->toPlainText(), QStringLiteral("keep"));
+}
+
+void TestWindow::altDigitInEditor() {
+    createWindow();
+    QApplication::setActiveWindow(m_form.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    press("SpeedButton9");
+    auto* memo = child<QPlainTextEdit>("Memo1");
+    memo->setFocus();
+    QTRY_VERIFY(memo->hasFocus());
+    QTest::keyClicks(memo, QStringLiteral("copy "));
+    QTest::keyClick(memo, Qt::Key_5, Qt::AltModifier);
+    QTRY_COMPARE(memo->toPlainText(), QStringLiteral("copy $5"));
+    // The focus stays in the editor, so typing goes on behind the token.
+    QTest::keyClicks(memo, QStringLiteral(" x"));
+    QTRY_COMPARE(memo->toPlainText(), QStringLiteral("copy $5 x"));
+    QVERIFY(memo->hasFocus());
+}
+
+void TestWindow::scriptTextKeepsCharacters() {
+    createWindow();
+    auto* memo = child<QPlainTextEdit>("Memo1");
+    memo->setPlainText(QString::fromUtf8("a\xc2\xa0"
+                                         "b\n\tc\n"));
+    QCOMPARE(m_form->ScriptText(), QString::fromUtf8("a\xc2\xa0"
+                                                     "b\r\n\tc\r\n"));
+    QCOMPARE(m_form->scriptText(), std::string("a\xc2\xa0"
+                                               "b\r\n\tc\r\n"));
+}
+
+// ---- drops ----
+
+void TestWindow::dropReachesList_data() {
+    QTest::addColumn<QStringList>("presses");
+    QTest::addColumn<QString>("over");
+
+    QTest::newRow("main view, over the status panel") << QStringList{} << "TotF";
+    QTest::newRow("main view, over a toolbar button") << QStringList{} << "SpeedButton8";
+    QTest::newRow("file list view, over the list") << QStringList{"SpeedButton7"} << "ListBox1";
+    QTest::newRow("editor view, over the editor") << QStringList{"SpeedButton9"} << "Memo1";
+    QTest::newRow("editor view, over a token button")
+        << QStringList{"SpeedButton9"} << "SpeedButton18";
+}
+
+void TestWindow::dropReachesList() {
+    QFETCH(QStringList, presses);
+    QFETCH(QString, over);
+    createWindow();
+    pressAll(presses);
+    auto* memo = child<QPlainTextEdit>("Memo1");
+    memo->setPlainText(QStringLiteral("echo $1"));
+    child<QListWidget>("ListBox1")->addItem(QStringLiteral("/first"));
+
+    // In the order given, unchanged: a folder, a duplicate, a long name, blanks.
+    const QString longName = QLatin1Char('/') + QString(300, QLatin1Char('n'));
+    const QStringList names{"/data/b.txt", m_dir->path(), "/data/b.txt", longName,
+                            "/data/with blank"};
+    QList<QUrl> urls = localUrls(names);
+    urls.insert(2, QUrl(QStringLiteral("https://example.org/remote.txt")));
+    // File managers send the names as text too, which the editor would paste.
+    QMimeData data;
+    data.setUrls(urls);
+    data.setText(names.join(QLatin1Char('\n')));
+    QVERIFY(sendDrop(over.toLatin1().constData(), data));
+
+    QCOMPARE(itemTexts(child<QListWidget>("ListBox1")), QStringList{"/first"} + names);
+    QCOMPARE(text("TotF"), QStringLiteral("6"));
+    QCOMPARE(memo->toPlainText(), QStringLiteral("echo $1"));
+    QCOMPARE(visiblePanels().size(), 2);
+}
+
+void TestWindow::dropRefused_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::newRow("plain text") << "text/plain" << QByteArray("/data/a.txt");
+    QTest::newRow("remote URL only")
+        << "text/uri-list" << QByteArray("https://example.org/a.txt\r\n");
+    QTest::newRow("empty URL list") << "text/uri-list" << QByteArray();
+    QTest::newRow("no data at all") << "" << QByteArray();
+}
+
+void TestWindow::dropRefused() {
+    QFETCH(QString, format);
+    QFETCH(QByteArray, payload);
+    createWindow();
+    press("SpeedButton9");
+    QMimeData data;
+    if (!format.isEmpty())
+        data.setData(format, payload);
+    QVERIFY(!sendDrop("Memo1", data));
+    QCOMPARE(child<QListWidget>("ListBox1")->count(), 0);
+    QCOMPARE(child<QPlainTextEdit>("Memo1")->toPlainText(), QString());
+    QCOMPARE(text("TotF"), QStringLiteral("0"));
+}
+
+// A control that took drops itself would keep them from the window.
+void TestWindow::noChildTakesDrops() {
+    createWindow();
+    QVERIFY(m_form->acceptDrops());
+    const QList<QWidget*> children = m_form->findChildren<QWidget*>();
+    for (const QWidget* widget : children)
+        QVERIFY2(!widget->acceptDrops(),
+                 qPrintable(widget->objectName() + " / " + widget->metaObject()->className()));
+}
+
+// ---- file list ----
+
+void TestWindow::deleteEntries_data() {
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<bool>("byButton");
+    QTest::addColumn<QStringList>("left");
+
+    QTest::newRow("Delete without a selection") << -1 << 1 << false << QStringList{"a", "b", "c"};
+    QTest::newRow("Delete removes the selected entry") << 1 << 1 << false << QStringList{"a", "c"};
+    QTest::newRow("a second Delete removes nothing") << 1 << 2 << false << QStringList{"a", "c"};
+    QTest::newRow("the last entry") << 2 << 2 << false << QStringList{"a", "b"};
+    QTest::newRow("button without a selection") << -1 << 1 << true << QStringList{"a", "b", "c"};
+    QTest::newRow("button twice") << 0 << 2 << true << QStringList{"b", "c"};
+}
+
+void TestWindow::deleteEntries() {
+    QFETCH(int, selected);
+    QFETCH(int, presses);
+    QFETCH(bool, byButton);
+    QFETCH(QStringList, left);
+    createWindow();
+    press("SpeedButton7");
+    auto* list = child<QListWidget>("ListBox1");
+    list->addItems({"a", "b", "c"});
+    list->setFocus();
+    if (selected >= 0)
+        list->setCurrentRow(selected);
+    for (int i = 0; i < presses; ++i) {
+        if (byButton)
+            press("SpeedButton2");
+        else
+            QTest::keyClick(list, Qt::Key_Delete);
+    }
+    QCOMPARE(itemTexts(list), left);
+    QVERIFY(list->selectedItems().isEmpty());
+    QCOMPARE(list->currentRow(), -1);
+    QCOMPARE(text("TotF"), QStringLiteral("0"));
+}
+
+void TestWindow::insertOpensDialog_data() {
+    QTest::addColumn<bool>("byButton");
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("Insert key, confirmed") << false << true;
+    QTest::newRow("Insert key, cancelled") << false << false;
+    QTest::newRow("button, confirmed") << true << true;
+    QTest::newRow("button, cancelled") << true << false;
+}
+
+void TestWindow::insertOpensDialog() {
+    QFETCH(bool, byButton);
+    QFETCH(bool, confirmed);
+    createWindow();
+    press("SpeedButton7");
+    auto* list = child<QListWidget>("ListBox1");
+    list->addItem(QStringLiteral("/first"));
+    m_dialogs->answers.push_back(confirmed ? std::optional<QString>(QStringLiteral("/data/new.txt"))
+                                           : std::nullopt);
+    if (byButton)
+        press("SpeedButton3");
+    else
+        QTest::keyClick(list, Qt::Key_Insert);
+
+    QCOMPARE(m_dialogs->calls.size(), 1);
+    QCOMPARE(m_dialogs->calls[0].id, zembrot::DialogId::OpenFiles);
+    QCOMPARE(m_dialogs->calls[0].title, QStringLiteral("Select Files to Process"));
+    const QStringList expected =
+        confirmed ? QStringList{"/first", "/data/new.txt"} : QStringList{"/first"};
+    QCOMPARE(itemTexts(list), expected);
+    QCOMPARE(text("TotF"), QStringLiteral("0"));
+    press("SpeedButton1");
+    QCOMPARE(text("TotF"), QString::number(expected.size()));
+}
+
+void TestWindow::otherKeysLeftToList() {
+    createWindow();
+    press("SpeedButton7");
+    auto* list = child<QListWidget>("ListBox1");
+    list->addItems({"a", "b", "c"});
+    list->setFocus();
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentRow(), 1);
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->currentRow(), 2);
+    QCOMPARE(m_dialogs->calls.size(), 0);
+    QCOMPARE(list->count(), 3);
+}
+
+void TestWindow::scriptLoadSaveRoundTrip_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("script");
+
+    QTest::newRow("CR LF lines") << QByteArray("copy $1 a:\r\ndel $1") << "copy $1 a:\r\ndel $1";
+    QTest::newRow("UTF-8 with a no-break space")
+        << QByteArray("echo a\xc2\xa0z\r\n") << QString::fromUtf8("echo a\xc2\xa0z\r\n");
+    QTest::newRow("Windows-1252 bytes stay so")
+        << QByteArray("echo caf\xe9\r\n\xa0") << QString::fromUtf8("echo caf\xc3\xa9\r\n\xc2\xa0");
+    QTest::newRow("empty file") << QByteArray() << "";
+}
+
+void TestWindow::scriptLoadSaveRoundTrip() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, script);
+    const QString source = m_dir->filePath(QStringLiteral("in.bsc"));
+    const QString target = m_dir->filePath(QStringLiteral("out.bsc"));
+    QVERIFY(writeFile(source, bytes));
+    createWindow();
+    press("SpeedButton9");
+    m_dialogs->answers = {source, target};
+    press("SpeedButton15");
+    QCOMPARE(m_form->ScriptText(), script);
+    QCOMPARE(m_form->scriptText(), bytes.toStdString());
+    press("SpeedButton14");
+    QCOMPARE(readAll(target), bytes);
+    QCOMPARE(m_dialogs->calls[0].id, zembrot::DialogId::OpenScript);
+    QCOMPARE(m_dialogs->calls[1].id, zembrot::DialogId::SaveScript);
+    press("SpeedButton13");
+    QCOMPARE(text("BatName"), bytes.isEmpty() ? QStringLiteral("<No Script Exists>")
+                                              : QStringLiteral("<Script Present>"));
+}
+
+void TestWindow::scriptLoadErrorKeepsText() {
+    createWindow();
+    press("SpeedButton9");
+    auto* memo = child<QPlainTextEdit>("Memo1");
+    memo->setPlainText(QStringLiteral("keep me"));
+    const QString missing = m_dir->filePath(QStringLiteral("missing.bsc"));
+    m_dialogs->answers = {missing};
+    QString message;
+    m_modal->expect("QMessageBox", [&](QWidget* widget) {
+        message = static_cast<QMessageBox*>(widget)->text();
+        static_cast<QMessageBox*>(widget)->accept();
+    });
+    press("SpeedButton15");
+    QVERIFY(m_modal->allAnswered());
+    QCOMPARE(message, QStringLiteral("Cannot open file %1.").arg(missing));
+    QCOMPARE(memo->toPlainText(), QStringLiteral("keep me"));
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"

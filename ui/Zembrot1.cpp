@@ -1,0 +1,555 @@
+#include "Zembrot1.h"
+
+#include "BatchRun.h"
+#include "Dialogs.h"
+#include "DroppedNames.h"
+#include "ErrorGuard.h"
+#include "Glyphs.h"
+#include "Launcher.h"
+#include "SettingsFile.h"
+#include "ui_Zembrot1.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QShortcut>
+#include <QStyledItemDelegate>
+#include <QTextCursor>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// The window's designed outer size, used until the settings say otherwise.
+constexpr QSize kDesignedSize(222, 129);
+
+// The file list's designed item height. With uniform item sizes the list asks
+// this once, not once per name, which keeps a list of many names fast.
+constexpr int kItemHeight = 16;
+
+class FixedHeightDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), kItemHeight);
+    }
+};
+
+QFont pixelFont(const QString& family, int pixels, bool bold = false) {
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QString fromBytes(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A file name as the file system spells it, and back.
+std::string toFileName(const QString& name) {
+    return QFile::encodeName(name).toStdString();
+}
+QString fromFileName(const std::string& name) {
+    return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
+} // namespace
+
+TForm1::TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const QString& programDirectory,
+               QWidget* parent)
+    : QWidget(parent)
+    , m_ui(std::make_unique<Ui::TForm1>())
+    , m_dialogs(dialogs)
+    , m_launcher(launcher)
+    , m_programDirectory(programDirectory)
+    , m_geometry(*this, kDesignedSize) {
+    m_ui->setupUi(this);
+    m_state.programDirectory = toFileName(programDirectory);
+    m_state.batchFilePath = m_state.programDirectory + std::string(zembrot::kRunFileName);
+
+    arrangePanels();
+    applyDesignedFonts();
+
+    m_ui->SpeedButton8->setIcon(Glyph(u"run"));
+    m_ui->SpeedButton7->setIcon(Glyph(u"filelist"));
+    m_ui->SpeedButton9->setIcon(Glyph(u"script"));
+    m_ui->SpeedButton12->setIcon(Glyph(u"mode"));
+    m_ui->SpeedButton10->setIcon(Glyph(u"about"));
+    m_ui->SpeedButton11->setIcon(Glyph(u"exit"));
+    m_ui->SpeedButton1->setIcon(Glyph(u"back"));
+    m_ui->SpeedButton13->setIcon(Glyph(u"back"));
+    m_ui->SpeedButton3->setIcon(Glyph(u"add"));
+    m_ui->SpeedButton2->setIcon(Glyph(u"remove"));
+    m_ui->SpeedButton15->setIcon(Glyph(u"open"));
+    m_ui->SpeedButton14->setIcon(Glyph(u"save"));
+    QToolButton* tokens[] = {m_ui->SpeedButton16, m_ui->SpeedButton17, m_ui->SpeedButton18,
+                             m_ui->SpeedButton19, m_ui->SpeedButton20};
+    for (int tag = 0; tag < 5; ++tag) {
+        tokens[tag]->setProperty("tag", tag);
+        // Pressed by Alt+digit while typing, they leave the focus in the editor.
+        tokens[tag]->setFocusPolicy(Qt::NoFocus);
+    }
+
+    m_ui->ListBox1->setItemDelegate(new FixedHeightDelegate(m_ui->ListBox1));
+    m_ui->ListBox1->installEventFilter(this);
+
+    // Every drop reaches the window: the editor would paste the names into the
+    // script and the list would refuse them.
+    m_ui->ListBox1->setAcceptDrops(false);
+    m_ui->ListBox1->viewport()->setAcceptDrops(false);
+    m_ui->Memo1->setAcceptDrops(false);
+    m_ui->Memo1->viewport()->setAcceptDrops(false);
+
+    buildPopupMenu();
+    connectHandlers();
+    guarded([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() = default;
+
+// The toolbars are aligned to the top in the order they were created, the
+// client panels fill the rest; only one of each is visible at a time.
+void TForm1::arrangePanels() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The window keeps the size it is given, whatever the panels would like.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    for (QFrame* toolbar : {m_ui->Panel2, m_ui->Panel3, m_ui->Panel6})
+        layout->addWidget(toolbar);
+    for (QFrame* client : {m_ui->Panel4, m_ui->Panel1, m_ui->Panel5})
+        layout->addWidget(client, 1);
+}
+
+void TForm1::applyDesignedFonts() {
+    setFont(pixelFont(QStringLiteral("System"), 13));
+    const QFont status = pixelFont(QStringLiteral("Arial"), 11);
+    for (QLabel* label :
+         {m_ui->Label1, m_ui->TotF, m_ui->Label2, m_ui->BatName, m_ui->Label3, m_ui->BMode})
+        label->setFont(status);
+    m_ui->ListBox1->setFont(pixelFont(QStringLiteral("Arial"), 13));
+    m_ui->Memo1->setFont(pixelFont(QStringLiteral("Arial"), 11));
+    const QFont token = pixelFont(QStringLiteral("Arial"), 13, true);
+    for (QToolButton* button : {m_ui->SpeedButton16, m_ui->SpeedButton17, m_ui->SpeedButton18,
+                                m_ui->SpeedButton19, m_ui->SpeedButton20})
+        button->setFont(token);
+}
+
+template <typename Handler> void TForm1::guarded(Handler&& handler) {
+    RunGuarded(this, std::forward<Handler>(handler));
+}
+
+void TForm1::connectHandlers() {
+    const auto on = [this](QToolButton* button, void (TForm1::*handler)()) {
+        connect(button, &QToolButton::clicked, this,
+                [this, handler] { guarded([&] { (this->*handler)(); }); });
+    };
+    on(m_ui->SpeedButton8, &TForm1::SpeedButton8Click);
+    on(m_ui->SpeedButton7, &TForm1::SpeedButton7Click);
+    on(m_ui->SpeedButton9, &TForm1::SpeedButton9Click);
+    on(m_ui->SpeedButton12, &TForm1::SpeedButton12Click);
+    on(m_ui->SpeedButton10, &TForm1::SpeedButton10Click);
+    on(m_ui->SpeedButton11, &TForm1::SpeedButton11Click);
+    on(m_ui->SpeedButton1, &TForm1::SpeedButton1Click);
+    on(m_ui->SpeedButton3, &TForm1::SpeedButton3Click);
+    on(m_ui->SpeedButton2, &TForm1::SpeedButton2Click);
+    on(m_ui->SpeedButton13, &TForm1::SpeedButton13Click);
+    on(m_ui->SpeedButton15, &TForm1::SpeedButton15Click);
+    on(m_ui->SpeedButton14, &TForm1::SpeedButton14Click);
+    for (QToolButton* button : {m_ui->SpeedButton16, m_ui->SpeedButton17, m_ui->SpeedButton18,
+                                m_ui->SpeedButton19, m_ui->SpeedButton20}) {
+        connect(button, &QToolButton::clicked, this,
+                [this, button] { guarded([&] { SpeedButton16Click(button); }); });
+    }
+}
+
+void TForm1::buildPopupMenu() {
+    m_popupMenu = new QMenu(this);
+    m_popupMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    const auto item = [this](const char* name, const QString& caption, void (TForm1::*handler)()) {
+        QAction* action = m_popupMenu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this,
+                [this, handler] { guarded([&] { (this->*handler)(); }); });
+    };
+    const auto separator = [this](const char* name) {
+        m_popupMenu->addSeparator()->setObjectName(QString::fromLatin1(name));
+    };
+    // The first three items do what the toolbar buttons of the same names do.
+    item("RunProcess1", QStringLiteral("&Run Process"), &TForm1::SpeedButton8Click);
+    separator("N1");
+    item("EditFileList1", QStringLiteral("Edit &File List"), &TForm1::SpeedButton7Click);
+    item("EditBatchScript1", QStringLiteral("Edit &Batch Script"), &TForm1::SpeedButton9Click);
+    item("EditBatchMode1", QStringLiteral("Change  Batch &Mode"), &TForm1::SpeedButton12Click);
+    separator("N2");
+    item("Exittheprogram1", QStringLiteral("E&xit the program"), &TForm1::SpeedButton11Click);
+
+    m_ui->Panel4->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->Panel4, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { showPopupMenu(m_ui->Panel4->mapToGlobal(pos)); });
+    // Shift+F10 opens it from the keyboard in the main view, as the
+    // context-menu key does; the other views keep the key to themselves.
+    auto* shortcut = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), m_ui->Panel3);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this,
+            [this] { showPopupMenu(m_ui->Panel4->mapToGlobal(QPoint(8, 8))); });
+}
+
+void TForm1::showPopupMenu(const QPoint& globalPos) {
+    m_popupMenu->popup(globalPos);
+}
+
+// The context-menu key over the main view: the status panel's menu.
+void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Keyboard && m_ui->Panel4->isVisible()) {
+        showPopupMenu(m_ui->Panel4->mapToGlobal(QPoint(8, 8)));
+        event->accept();
+        return;
+    }
+    QWidget::contextMenuEvent(event);
+}
+
+// ---- start and end ----
+
+void TForm1::FormCreate() {
+    setAcceptDrops(true);
+    zembrot::ReadSettings(toFileName(m_programDirectory), *this);
+}
+
+void TForm1::FormClose() {
+    zembrot::WriteSettings(toFileName(m_programDirectory), *this);
+}
+
+// Every close writes the settings; a failed write is shown and the window
+// closes all the same, so a read-only folder cannot keep the program open.
+void TForm1::closeEvent(QCloseEvent* event) {
+    guarded([this] { FormClose(); });
+    event->accept();
+}
+
+// The frame's margins are known only after the platform has handled the show
+// or the window manager's framing, so they are looked at once that is done.
+void TForm1::checkFrameLater() {
+    if (m_geometry.framed())
+        return;
+    QMetaObject::invokeMethod(
+        this, [this] { m_geometry.frameMayHaveChanged(); }, Qt::QueuedConnection);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    checkFrameLater();
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    checkFrameLater();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    checkFrameLater();
+}
+
+// ---- views ----
+
+void TForm1::SpeedButton7Click() {
+    m_ui->Panel1->show();
+    m_ui->Panel2->show();
+    m_ui->Panel3->hide();
+    m_ui->Panel4->hide();
+    // The keyboard goes on in the view it opened, not on a toolbar button
+    // that Space would press.
+    m_ui->ListBox1->setFocus();
+}
+
+void TForm1::SpeedButton1Click() {
+    m_ui->TotF->setText(QString::number(m_ui->ListBox1->count()));
+    m_ui->Panel1->hide();
+    m_ui->Panel2->hide();
+    m_ui->Panel3->show();
+    m_ui->Panel4->show();
+    m_ui->SpeedButton7->setFocus();
+}
+
+void TForm1::SpeedButton9Click() {
+    m_ui->Panel6->show();
+    m_ui->Panel5->show();
+    m_ui->Panel3->hide();
+    m_ui->Panel4->hide();
+    m_ui->Memo1->setFocus();
+}
+
+void TForm1::SpeedButton13Click() {
+    m_ui->BatName->setText(ScriptText().isEmpty() ? QStringLiteral("<No Script Exists>")
+                                                  : QStringLiteral("<Script Present>"));
+    m_ui->Panel6->hide();
+    m_ui->Panel3->show();
+    m_ui->Panel4->show();
+    m_ui->Panel5->hide();
+    m_ui->SpeedButton9->setFocus();
+}
+
+// Computed in int, so that 32767 read from the settings goes to 0 rather than
+// overflowing; a negative mode climbs by one per press.
+void TForm1::SpeedButton12Click() {
+    int mode = m_state.mode + 1;
+    if (mode > 2)
+        mode = 0;
+    setBatchMode(static_cast<zembrot::BatchMode>(mode));
+}
+
+void TForm1::SpeedButton10Click() {
+    if (m_aboutBox)
+        m_aboutBox->exec();
+}
+
+void TForm1::SpeedButton11Click() {
+    close();
+}
+
+void TForm1::SpeedButton8Click() {
+    zembrot::RunBatch(*this, m_state);
+}
+
+// ---- file list ----
+
+void TForm1::SpeedButton3Click() {
+    if (const std::optional<QString> name = runDialog(zembrot::kOpenFilesDialog))
+        m_ui->ListBox1->addItem(*name);
+}
+
+void TForm1::SpeedButton2Click() {
+    QListWidget* list = m_ui->ListBox1;
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    if (selected.isEmpty())
+        return;
+    delete list->takeItem(list->row(selected.first()));
+    // Afterwards no entry is selected, so a second Delete removes nothing.
+    list->clearSelection();
+    list->setCurrentRow(-1);
+}
+
+bool TForm1::ListBox1KeyDown(int key) {
+    switch (key) {
+    case Qt::Key_Delete:
+        SpeedButton2Click();
+        return true;
+    case Qt::Key_Insert:
+        SpeedButton3Click();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_ui->ListBox1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Insert) {
+            guarded([&] { ListBox1KeyDown(key->key()); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::WMDropFiles(const QStringList& names) {
+    // One step for all names: the list lays itself out once.
+    m_ui->ListBox1->addItems(names);
+    m_ui->TotF->setText(QString::number(m_ui->ListBox1->count()));
+}
+
+// The names are looked at once per drag: a drag of many files sends many moves.
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    m_dragHasNames = CarriesLocalName(event->mimeData());
+    if (m_dragHasNames)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+    if (m_dragHasNames)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TForm1::dragLeaveEvent(QDragLeaveEvent* event) {
+    m_dragHasNames = false;
+    QWidget::dragLeaveEvent(event);
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    m_dragHasNames = false;
+    QStringList names = DroppedNames(event->mimeData());
+    if (names.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    guarded([&] { WMDropFiles(names); });
+}
+
+// ---- script editor ----
+
+// The raw text keeps a no-break space as it is (toPlainText() would make it a
+// blank); its paragraph and line separators are the editor's line breaks.
+QString TForm1::ScriptText() const {
+    QString text = m_ui->Memo1->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
+    text.replace(QChar::LineSeparator, QLatin1String("\r\n"));
+    return text;
+}
+
+void TForm1::SpeedButton16Click(QObject* sender) {
+    static const char* const tokens[] = {"$1", "$2", "$3", "$4", "$5"};
+    if (!sender)
+        return;
+    bool ok = false;
+    const int tag = sender->property("tag").toInt(&ok);
+    if (!ok || tag < 0 || tag > 4)
+        return;
+    m_ui->Memo1->insertPlainText(QString::fromLatin1(tokens[tag]));
+}
+
+void TForm1::SpeedButton15Click() {
+    const std::optional<QString> name = runDialog(zembrot::kOpenScriptDialog);
+    if (!name)
+        return;
+    const LoadedScript script = LoadScriptFile(*name);
+    m_ui->Memo1->setPlainText(script.text);
+    m_scriptEncoding = script.encoding;
+}
+
+void TForm1::SpeedButton14Click() {
+    const std::optional<QString> name = runDialog(zembrot::kSaveScriptDialog);
+    if (!name)
+        return;
+    m_scriptEncoding = SaveScriptFile(*name, ScriptText(), m_scriptEncoding);
+}
+
+// ---- file dialogs ----
+
+std::optional<QString> TForm1::runDialog(const zembrot::FileDialogSpec& dialog) {
+    FileDialogState& state = dialogState(dialog.id);
+    std::optional<QString> name =
+        m_dialogs.runFileDialog(this, dialog, state.initialDirectory, state.lastFileName);
+    if (name)
+        state.lastFileName = *name;
+    return name;
+}
+
+TForm1::FileDialogState& TForm1::dialogState(zembrot::DialogId dialog) {
+    return m_fileDialogs[static_cast<std::size_t>(dialog)];
+}
+
+const TForm1::FileDialogState& TForm1::dialogState(zembrot::DialogId dialog) const {
+    return m_fileDialogs[static_cast<std::size_t>(dialog)];
+}
+
+QString TForm1::dialogInitialDirectory(zembrot::DialogId dialog) const {
+    return dialogState(dialog).initialDirectory;
+}
+
+// ---- zembrot::BatchHost ----
+
+std::size_t TForm1::fileCount() const {
+    return static_cast<std::size_t>(m_ui->ListBox1->count());
+}
+
+std::string TForm1::file(std::size_t index) const {
+    return toFileName(m_ui->ListBox1->item(static_cast<int>(index))->text());
+}
+
+void TForm1::clearFiles() {
+    m_ui->ListBox1->clear();
+}
+
+std::string TForm1::scriptText() const {
+    return EncodeScript(ScriptText(), m_scriptEncoding).toStdString();
+}
+
+void TForm1::setFileCountText(std::string_view text) {
+    m_ui->TotF->setText(fromBytes(text));
+}
+
+void TForm1::beep() {
+    m_dialogs.beep();
+}
+
+void TForm1::showError(std::string_view message) {
+    m_dialogs.showError(this, fromBytes(message));
+}
+
+std::optional<std::string> TForm1::executeDialog(const zembrot::FileDialogSpec& dialog) {
+    const std::optional<QString> name = runDialog(dialog);
+    if (!name)
+        return std::nullopt;
+    return toFileName(*name);
+}
+
+void TForm1::launch(const std::string& batchFile) {
+    m_launcher.launch(batchFile);
+}
+
+// ---- zembrot::SettingsTarget ----
+
+int TForm1::windowTop() const {
+    return m_geometry.top();
+}
+int TForm1::windowLeft() const {
+    return m_geometry.left();
+}
+int TForm1::windowWidth() const {
+    return m_geometry.width();
+}
+int TForm1::windowHeight() const {
+    return m_geometry.height();
+}
+void TForm1::setWindowTop(int top) {
+    m_geometry.setTop(top);
+}
+void TForm1::setWindowLeft(int left) {
+    m_geometry.setLeft(left);
+}
+void TForm1::setWindowWidth(int width) {
+    m_geometry.setWidth(width);
+}
+void TForm1::setWindowHeight(int height) {
+    m_geometry.setHeight(height);
+}
+
+std::string TForm1::batchFilePath() const {
+    return m_state.batchFilePath;
+}
+
+void TForm1::setBatchFilePath(const std::string& path) {
+    m_state.batchFilePath = path;
+}
+
+zembrot::BatchMode TForm1::batchMode() const {
+    return m_state.mode;
+}
+
+void TForm1::setBatchMode(zembrot::BatchMode mode) {
+    m_state.mode = mode;
+    m_ui->BMode->setText(fromBytes(zembrot::BatchModeText(mode)));
+}
+
+std::string TForm1::dialogFileName(zembrot::DialogId dialog) const {
+    return toFileName(dialogState(dialog).lastFileName);
+}
+
+void TForm1::setDialogInitialDirectory(zembrot::DialogId dialog, const std::string& directory) {
+    dialogState(dialog).initialDirectory = fromFileName(directory);
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "BatchHost.h"
+#include "FileDialogSpec.h"
+#include "ScriptFile.h"
+#include "SettingsTarget.h"
+#include "WindowGeometry.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class Dialogs;
+class QDialog;
+class QMenu;
+
+namespace zembrot {
+class Launcher;
+}
+
+namespace Ui {
+class TForm1;
+}
+
+// The main window: three views (main, file list, script editor), each a
+// toolbar over one client panel, and the handlers behind their buttons. It is
+// the host of a batch run and the target of the settings file.
+class TForm1 final : public QWidget, public zembrot::BatchHost, public zembrot::SettingsTarget {
+    Q_OBJECT
+public:
+    // programDirectory ends in its separator; the settings file and the run
+    // file lie there. Creating the window runs FormCreate.
+    TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const QString& programDirectory,
+           QWidget* parent = nullptr);
+    ~TForm1() override;
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    // The box "About this Program" shows modally; none means the button does nothing.
+    void setAboutBox(QDialog* aboutBox) { m_aboutBox = aboutBox; }
+
+    // The script as the editor holds it, lines separated by CR LF.
+    QString ScriptText() const;
+    const zembrot::BatchState& batchState() const { return m_state; }
+    // The folder the dialog opens in, as the settings gave it.
+    QString dialogInitialDirectory(zembrot::DialogId dialog) const;
+
+    // The designed handlers; each runs under the error guard when the window
+    // calls it, and may be called directly.
+    void FormCreate();
+    void FormClose();
+    void SpeedButton7Click();
+    void SpeedButton1Click();
+    void SpeedButton9Click();
+    void SpeedButton13Click();
+    void SpeedButton12Click();
+    void SpeedButton10Click();
+    void SpeedButton11Click();
+    void SpeedButton8Click();
+    void SpeedButton3Click();
+    void SpeedButton2Click();
+    // Delete and Insert in the list; true when the key was taken.
+    bool ListBox1KeyDown(int key);
+    // Appends the dropped names, in order and unchanged, and shows the count once.
+    void WMDropFiles(const QStringList& names);
+    // The token buttons: the sender's "tag" 0..4 inserts "$1".."$5" in place of the selection.
+    void SpeedButton16Click(QObject* sender);
+    void SpeedButton15Click();
+    void SpeedButton14Click();
+
+    // zembrot::BatchHost
+    std::size_t fileCount() const override;
+    std::string file(std::size_t index) const override;
+    void clearFiles() override;
+    std::string scriptText() const override;
+    void setFileCountText(std::string_view text) override;
+    void beep() override;
+    void showError(std::string_view message) override;
+    std::optional<std::string> executeDialog(const zembrot::FileDialogSpec& dialog) override;
+    void launch(const std::string& batchFile) override;
+
+    // zembrot::SettingsTarget
+    int windowTop() const override;
+    int windowLeft() const override;
+    int windowWidth() const override;
+    int windowHeight() const override;
+    void setWindowTop(int top) override;
+    void setWindowLeft(int left) override;
+    void setWindowWidth(int width) override;
+    void setWindowHeight(int height) override;
+    std::string batchFilePath() const override;
+    void setBatchFilePath(const std::string& path) override;
+    zembrot::BatchMode batchMode() const override;
+    void setBatchMode(zembrot::BatchMode mode) override;
+    std::string dialogFileName(zembrot::DialogId dialog) const override;
+    void setDialogInitialDirectory(zembrot::DialogId dialog, const std::string& directory) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct FileDialogState {
+        QString initialDirectory;
+        QString lastFileName; // the full name last confirmed, empty when none
+    };
+
+    void arrangePanels();
+    void checkFrameLater();
+    void applyDesignedFonts();
+    void connectHandlers();
+    void buildPopupMenu();
+    void showPopupMenu(const QPoint& globalPos);
+    // Runs the dialog with its kept state; the confirmed name is kept as its last.
+    std::optional<QString> runDialog(const zembrot::FileDialogSpec& dialog);
+    FileDialogState& dialogState(zembrot::DialogId dialog);
+    const FileDialogState& dialogState(zembrot::DialogId dialog) const;
+    template <typename Handler> void guarded(Handler&& handler);
+
+    std::unique_ptr<Ui::TForm1> m_ui;
+    Dialogs& m_dialogs;
+    zembrot::Launcher& m_launcher;
+    QString m_programDirectory;
+    zembrot::BatchState m_state;
+    WindowGeometry m_geometry;
+    std::array<FileDialogState, 4> m_fileDialogs;
+    ScriptEncoding m_scriptEncoding = ScriptEncoding::Utf8;
+    QMenu* m_popupMenu = nullptr;
+    QDialog* m_aboutBox = nullptr;
+    bool m_dragHasNames = false; // the drag in progress carries local names
+};
