@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "About.h"
 #include "ModalAnswerer.h"
 #include "PosixLauncher.h"
@@ -20,11 +21,6 @@
 #include <QUrl>
 
 namespace {
-
-QByteArray readAll(const QString& name) {
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Types a full name into the dialog's name field and confirms it, as a user does.
 void typeAndAccept(QWidget* widget, const QString& name) {

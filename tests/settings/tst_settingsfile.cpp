@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "Error.h"
 #include "FakeSettingsTarget.h"
 #include "SettingsFile.h"
@@ -23,19 +24,6 @@ namespace {
 
 template <std::size_t N> QByteArray Raw(const char (&text)[N]) {
     return QByteArray(text, N - 1);
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
 }
 
 QStringList Entries(const QString& folder) {
@@ -175,7 +163,7 @@ void SettingsFileTest::integerForms() {
     QFETCH(int, expected);
 
     QTemporaryDir folder;
-    QVERIFY(WriteAll(IniPath(folder), "[Default]\nTop=" + value + "\n"));
+    QVERIFY(writeFile(IniPath(folder), "[Default]\nTop=" + value + "\n"));
     FakeSettingsTarget target;
     target.top = 111;
     zembrot::ReadSettings(Dir(folder), target, PathStyle::Posix);
@@ -200,7 +188,7 @@ void SettingsFileTest::modeWrapsToSixteenBits() {
     QFETCH(int, expected);
 
     QTemporaryDir folder;
-    QVERIFY(WriteAll(IniPath(folder), "[Options]\nMode=" + value + "\n"));
+    QVERIFY(writeFile(IniPath(folder), "[Options]\nMode=" + value + "\n"));
     FakeSettingsTarget target;
     target.mode = 99;
     zembrot::ReadSettings(Dir(folder), target, PathStyle::Posix);
@@ -239,7 +227,7 @@ void SettingsFileTest::initialDirectory() {
     QFETCH(QByteArray, expected);
 
     QTemporaryDir folder;
-    QVERIFY(WriteAll(IniPath(folder), "[Files]\nInput=" + value + "\n"));
+    QVERIFY(writeFile(IniPath(folder), "[Files]\nInput=" + value + "\n"));
     FakeSettingsTarget target;
     zembrot::ReadSettings(Dir(folder), target, dos ? PathStyle::Dos : PathStyle::Posix);
     QCOMPARE(QByteArray::fromStdString(target.initialDirectories[DialogId::OpenScript]), expected);
@@ -297,7 +285,7 @@ void SettingsFileTest::newFileAndNeverConfirmedDialog() {
                                 "RUN_BAT.BAT\nMode=0\n\n"
                                 "[Files]\nInput=/scripts/\nOutput=\nBatchDir=/batches/\n"
                                 "FilesDir=/data/\n";
-    QCOMPARE(ReadAll(IniPath(folder)), expected);
+    QCOMPARE(readAll(IniPath(folder)), expected);
     QCOMPARE(Entries(folder.path()), QStringList{"ZEMBROT.INI"});
 
     FakeSettingsTarget read;
@@ -395,7 +383,7 @@ void SettingsFileTest::writeKeepsHandWrittenFile() {
     QFETCH(QByteArray, after);
 
     QTemporaryDir folder;
-    QVERIFY(WriteAll(IniPath(folder), before));
+    QVERIFY(writeFile(IniPath(folder), before));
     FakeSettingsTarget target;
     target.top = -20;
     target.left = 7;
@@ -407,7 +395,7 @@ void SettingsFileTest::writeKeepsHandWrittenFile() {
     target.fileNames[DialogId::SaveBatch] = "/b/run.bat";
     target.fileNames[DialogId::OpenFiles] = "/f/a.txt";
     zembrot::WriteSettings(Dir(folder), target, PathStyle::Posix);
-    QCOMPARE(ReadAll(IniPath(folder)), after);
+    QCOMPARE(readAll(IniPath(folder)), after);
 }
 
 void SettingsFileTest::badInput_data() {
@@ -472,7 +460,7 @@ void SettingsFileTest::badInput() {
 
     QTemporaryDir folder;
     const std::string dir = Dir(folder);
-    QVERIFY(WriteAll(IniPath(folder), file));
+    QVERIFY(writeFile(IniPath(folder), file));
     FakeSettingsTarget target;
     zembrot::ReadSettings(dir, target, PathStyle::Posix);
     QCOMPARE(target.top, top);
@@ -485,7 +473,7 @@ void SettingsFileTest::badInput() {
     target.script = "/new/run.bat";
     target.fileNames[DialogId::OpenFiles] = "/new/files/a.txt";
     zembrot::WriteSettings(dir, target, PathStyle::Posix);
-    const QByteArray after = ReadAll(IniPath(folder));
+    const QByteArray after = readAll(IniPath(folder));
     QCOMPARE(ForeignLines(after), ForeignLines(file));
 
     FakeSettingsTarget reread;
@@ -524,9 +512,9 @@ void SettingsFileTest::refusedWrite() {
     const QByteArray iniName = ini.toLocal8Bit();
     if (kind == "folder") {
         QVERIFY(QDir().mkdir(ini));
-        QVERIFY(WriteAll(ini + "/inside", "kept"));
+        QVERIFY(writeFile(ini + "/inside", "kept"));
     } else if (kind == "file") {
-        QVERIFY(WriteAll(folder.filePath("plain"), "kept"));
+        QVERIFY(writeFile(folder.filePath("plain"), "kept"));
         programFolder = folder.filePath("plain");
     } else if (kind == "pipe") {
         QCOMPARE(mkfifo(iniName.constData(), 0600), 0);
@@ -549,9 +537,9 @@ void SettingsFileTest::refusedWrite() {
     }
     QCOMPARE(Entries(folder.path()), entries);
     if (kind == "folder")
-        QCOMPARE(ReadAll(ini + "/inside"), QByteArray("kept"));
+        QCOMPARE(readAll(ini + "/inside"), QByteArray("kept"));
     if (kind == "file")
-        QCOMPARE(ReadAll(folder.filePath("plain")), QByteArray("kept"));
+        QCOMPARE(readAll(folder.filePath("plain")), QByteArray("kept"));
     if (kind == "linkToFolder")
         QVERIFY(Entries(folder.filePath("sub")).isEmpty());
 }
@@ -581,7 +569,7 @@ void SettingsFileTest::refusedWriteKeepsOldFile() {
     // file; a test that is not root is that other user itself.
     const bool self = !asOtherUser || geteuid() != 0;
     if (fileExists) {
-        QVERIFY(WriteAll(ini, old));
+        QVERIFY(writeFile(ini, old));
         QCOMPARE(chmod(ini.toLocal8Bit().constData(), asOtherUser && self ? 0444 : 0644), 0);
     }
     const QByteArray folderName = folder.path().toLocal8Bit();
@@ -597,13 +585,13 @@ void SettingsFileTest::refusedWriteKeepsOldFile() {
     QCOMPARE(result.error, Message(ini));
     QCOMPARE(Entries(folder.path()), entries);
     if (fileExists)
-        QCOMPARE(ReadAll(ini), old);
+        QCOMPARE(readAll(ini), old);
 }
 
 void SettingsFileTest::lockedFolderWritesInPlace() {
     QTemporaryDir folder;
     const QString ini = IniPath(folder);
-    QVERIFY(WriteAll(ini, "; by hand\n[Default]\nTop=5\n"));
+    QVERIFY(writeFile(ini, "; by hand\n[Default]\nTop=5\n"));
     QCOMPARE(chmod(ini.toLocal8Bit().constData(), 0666), 0);
     const QByteArray folderName = folder.path().toLocal8Bit();
     QCOMPARE(chmod(folderName.constData(), geteuid() == 0 ? 0755 : 0555), 0);
@@ -620,7 +608,7 @@ void SettingsFileTest::lockedFolderWritesInPlace() {
     struct stat after {};
     QCOMPARE(stat(ini.toLocal8Bit().constData(), &after), 0);
     QCOMPARE(after.st_ino, before.st_ino);
-    const QByteArray bytes = ReadAll(ini);
+    const QByteArray bytes = readAll(ini);
     QVERIFY(bytes.startsWith("; by hand\n[Default]\nTop=1\nLeft=2\n"));
     QVERIFY(bytes.contains("\nScript=/new/RUN_BAT.BAT\nMode=1\n"));
 }
@@ -644,7 +632,7 @@ void SettingsFileTest::symbolicLinkFollowed() {
     QVERIFY(QDir(folder.path()).mkdir("real"));
     const QString real = folder.filePath("real/settings.ini");
     if (targetExists)
-        QVERIFY(WriteAll(real, "[Tools]\nEditor=vi\n"));
+        QVERIFY(writeFile(real, "[Tools]\nEditor=vi\n"));
     if (link == "second")
         QCOMPARE(symlink("real/settings.ini", folder.filePath("second").toLocal8Bit().constData()),
                  0);
@@ -658,7 +646,7 @@ void SettingsFileTest::symbolicLinkFollowed() {
     char buffer[4096] = {};
     QVERIFY(readlink(ini.toLocal8Bit().constData(), buffer, sizeof buffer - 1) > 0);
     QCOMPARE(QString::fromLocal8Bit(buffer), link);
-    const QByteArray bytes = ReadAll(real);
+    const QByteArray bytes = readAll(real);
     QCOMPARE(bytes.startsWith("[Tools]\nEditor=vi\n\n[Default]\nTop=33\n"), targetExists);
     QVERIFY(bytes.contains("[Default]\nTop=33\n"));
     QCOMPARE(Entries(folder.filePath("real")), QStringList{"settings.ini"});
@@ -677,7 +665,7 @@ void SettingsFileTest::permissionsKept() {
 
     QTemporaryDir folder;
     const QByteArray ini = IniPath(folder).toLocal8Bit();
-    QVERIFY(WriteAll(IniPath(folder), "[Default]\nTop=1\n"));
+    QVERIFY(writeFile(IniPath(folder), "[Default]\nTop=1\n"));
     QCOMPARE(chmod(ini.constData(), mode_t(mode)), 0);
 
     FakeSettingsTarget target;
@@ -686,7 +674,7 @@ void SettingsFileTest::permissionsKept() {
     struct stat info {};
     QCOMPARE(stat(ini.constData(), &info), 0);
     QCOMPARE(int(info.st_mode & 07777), mode);
-    QVERIFY(ReadAll(IniPath(folder)).startsWith("[Default]\nTop=2\n"));
+    QVERIFY(readAll(IniPath(folder)).startsWith("[Default]\nTop=2\n"));
 }
 
 QTEST_GUILESS_MAIN(SettingsFileTest)

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "About.h"
 #include "ErrorGuard.h"
 #include "Fakes.h"
@@ -24,16 +25,6 @@
 namespace {
 
 const QStringList kPanels = {"Panel1", "Panel2", "Panel3", "Panel4", "Panel5", "Panel6"};
-
-QByteArray readAll(const QString& fileName) {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeFile(const QString& fileName, const QByteArray& bytes) {
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // The value of a key in the settings text, or a null string when it is missing.
 QString iniValue(const QByteArray& ini, const QString& key) {

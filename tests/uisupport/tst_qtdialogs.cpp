@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "ModalAnswerer.h"
 #include "QtDialogs.h"
 
@@ -53,11 +54,6 @@ void press(QWidget* widget, QMessageBox::StandardButton which) {
         button->click();
     else
         box->reject();
-}
-
-bool writeFile(const QString& fileName, const QByteArray& bytes) {
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace

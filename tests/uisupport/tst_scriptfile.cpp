@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "Error.h"
 #include "ScriptFile.h"
 #include "Windows1252.h"
@@ -15,16 +16,6 @@
 Q_DECLARE_METATYPE(ScriptEncoding)
 
 namespace {
-
-QByteArray readAll(const QString& fileName) {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeFile(const QString& fileName, const QByteArray& bytes) {
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // What the window hands back for saving: the editor's lines joined with CR LF.
 QString asEditorText(QString loaded) {
