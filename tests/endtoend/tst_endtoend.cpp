@@ -1,8 +1,8 @@
-#include "TestFiles.h"
 #include "About.h"
 #include "ModalAnswerer.h"
 #include "PosixLauncher.h"
 #include "QtDialogs.h"
+#include "TestFiles.h"
 #include "Zembrot1.h"
 
 #include <QApplication>
@@ -78,7 +78,8 @@ void TestEndToEnd::userMakesAndRunsABatch() {
 
     QtDialogs dialogs(false);
     zembrot::PosixLauncher launcher({.useTerminal = false, .interpreter = "/bin/sh"});
-    const QString programDirectory = QDir::toNativeSeparators(programDir.path()) + QDir::separator();
+    const QString programDirectory =
+        QDir::toNativeSeparators(programDir.path()) + QDir::separator();
     TForm1 form(dialogs, launcher, programDirectory);
     TAboutBox aboutBox;
     form.setAboutBox(&aboutBox);
@@ -132,34 +133,35 @@ void TestEndToEnd::userMakesAndRunsABatch() {
     QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
     QVERIFY(answerer.allAnswered());
 
-    const QByteArray expected = "touch \"" + work.toUtf8() + "/first file.done\"\r\n"
-                                "printf '%s\\n' \"" + first.toUtf8() + "\" >> \"" + work.toUtf8() +
+    const QByteArray expected = "touch \"" + work.toUtf8() +
+                                "/first file.done\"\r\n"
+                                "printf '%s\\n' \"" +
+                                first.toUtf8() + "\" >> \"" + work.toUtf8() +
                                 "/seen.txt\"\r\n"
-                                "touch \"" + work.toUtf8() + "/Zürich.done\"\r\n"
-                                "printf '%s\\n' \"" + second.toUtf8() + "\" >> \"" +
-                                work.toUtf8() + "/seen.txt\"\r\n";
+                                "touch \"" +
+                                work.toUtf8() +
+                                "/Zürich.done\"\r\n"
+                                "printf '%s\\n' \"" +
+                                second.toUtf8() + "\" >> \"" + work.toUtf8() + "/seen.txt\"\r\n";
     QCOMPARE(readAll(programDirectory + QStringLiteral("RUN_BAT.BAT")), expected);
     QCOMPARE(list->count(), 0);
     QCOMPARE(totF->text(), QStringLiteral("0"));
 
     // The batch ran: both names were touched, in list order, with no CR in them.
     const QString seen = work + QStringLiteral("/seen.txt");
-    QTRY_COMPARE_WITH_TIMEOUT(readAll(seen), first.toUtf8() + '\n' + second.toUtf8() + '\n',
-                              10000);
+    QTRY_COMPARE_WITH_TIMEOUT(readAll(seen), first.toUtf8() + '\n' + second.toUtf8() + '\n', 10000);
     QVERIFY(QFile::exists(work + QStringLiteral("/first file.done")));
     QVERIFY(QFile::exists(work + QStringLiteral("/Zürich.done")));
     QCOMPARE(QDir(work).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 5);
 
     // Closing keeps what the next start needs.
     QVERIFY(form.close());
-    const QList<QByteArray> lines = readAll(programDirectory + QStringLiteral("ZEMBROT.INI"))
-                                        .replace("\r\n", "\n")
-                                        .split('\n');
+    const QList<QByteArray> lines =
+        readAll(programDirectory + QStringLiteral("ZEMBROT.INI")).replace("\r\n", "\n").split('\n');
     const QByteArray scripts = work.toUtf8() + "/scripts/";
-    for (const QByteArray& line :
-         {"Script=" + programDirectory.toUtf8() + "RUN_BAT.BAT", QByteArray("Mode=0"),
-          "Input=" + scripts, "Output=" + scripts, QByteArray("BatchDir="),
-          "FilesDir=" + work.toUtf8() + "/"}) {
+    for (const QByteArray& line : {"Script=" + programDirectory.toUtf8() + "RUN_BAT.BAT",
+                                   QByteArray("Mode=0"), "Input=" + scripts, "Output=" + scripts,
+                                   QByteArray("BatchDir="), "FilesDir=" + work.toUtf8() + "/"}) {
         QVERIFY2(lines.contains(line), line.constData());
     }
 }

@@ -32,8 +32,8 @@ void settle() {
 void shoot(const QWidget& window, const QString& name) {
     settle();
     const QRect frame = window.frameGeometry();
-    const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(),
-                                                     frame.height());
+    const QPixmap shot =
+        window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
     const QString file = g_outputDir + QLatin1Char('/') + name + QStringLiteral(".png");
     if (!shot.save(file))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
@@ -100,8 +100,8 @@ int main(int argc, char* argv[]) {
         QTimer::singleShot(400, menu, [&] {
             settle();
             const QRect area = form.frameGeometry().united(menu->geometry());
-            const QPixmap shot = form.screen()->grabWindow(0, area.x(), area.y(), area.width(),
-                                                           area.height());
+            const QPixmap shot =
+                form.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
             shot.save(g_outputDir + QStringLiteral("/6-popup-menu.png"));
             std::printf("%s/6-popup-menu.png\n", qPrintable(g_outputDir));
             menu->close();

@@ -1,7 +1,7 @@
-#include "TestFiles.h"
 #include "Error.h"
 #include "FakeSettingsTarget.h"
 #include "SettingsFile.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QUrl>
 #include <QtTest>
 
@@ -48,12 +51,15 @@ private:
 } // namespace
 
 // A drop of many names from the file manager, the way the platform delivers
-// it to the shown window, until the list has laid itself out.
+// it to the shown window, until the list has laid itself out; and a run over
+// as many names from the button.
 class BenchDrop final : public QObject {
     Q_OBJECT
 private slots:
     void drop_data();
     void drop();
+    void runFromButton_data() { drop_data(); }
+    void runFromButton();
 };
 
 void BenchDrop::drop_data() {
@@ -107,6 +113,39 @@ void BenchDrop::drop() {
     form.repaint();
     qInfo("resident memory: %ld kB before the drop, %ld kB with %d names listed, %ld kB at most",
           before, residentKilobytes(), count, residentKilobytes("VmHWM:"));
+}
+
+// "Run Process" over the listed names in Execute mode: the run file written,
+// the list emptied and the count shown once.
+void BenchDrop::runFromButton() {
+    QFETCH(int, count);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FakeDialogs dialogs;
+    FakeLauncher launcher;
+    const QString programDirectory = QDir::toNativeSeparators(dir.path()) + QDir::separator();
+    TForm1 form(dialogs, launcher, programDirectory);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("/home/user/pictures/holiday 2024/IMG_%1.jpeg")
+                     .arg(i, 6, 10, QLatin1Char('0'));
+    form.WMDropFiles(names);
+    form.SpeedButton9Click();
+    form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))
+        ->setPlainText(
+            QStringLiteral("echo \"$4\"\nmkdir -p \"$3/done\"\ncp \"$1\" \"$3/done/$4.$5\""));
+    form.SpeedButton13Click();
+
+    QBENCHMARK_ONCE {
+        form.findChild<QToolButton*>(QStringLiteral("SpeedButton8"))->click();
+        form.repaint();
+    }
+    QCOMPARE(launcher.launched.size(), 1);
+    QCOMPARE(form.findChild<QListWidget*>(QStringLiteral("ListBox1"))->count(), 0);
+    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("TotF"))->text(), QStringLiteral("0"));
+    QVERIFY(QFileInfo(programDirectory + QStringLiteral("RUN_BAT.BAT")).size() > count * 100);
 }
 
 QTEST_MAIN(BenchDrop)

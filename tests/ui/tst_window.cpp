@@ -1,8 +1,8 @@
-#include "TestFiles.h"
 #include "About.h"
 #include "ErrorGuard.h"
 #include "Fakes.h"
 #include "ModalAnswerer.h"
+#include "TestFiles.h"
 #include "Zembrot1.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
-#include "TestFiles.h"
 #include "ModalAnswerer.h"
 #include "QtDialogs.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>

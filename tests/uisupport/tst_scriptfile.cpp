@@ -1,6 +1,6 @@
-#include "TestFiles.h"
 #include "Error.h"
 #include "ScriptFile.h"
+#include "TestFiles.h"
 #include "Windows1252.h"
 
 #include <QDir>
