@@ -85,7 +85,7 @@ int main(int argc, char* argv[]) {
     auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     memo->setPlainText(QStringLiteral("echo \"Converting $4 ($5) from $3\"\n"
                                       "convert \"$1\" \"/home/ann/out/$4.webp\"\n"
-                                      "rem $0\n"));
+                                      "# made by $0\n"));
     memo->setFocus();
     shoot(form, QStringLiteral("4-script-editor"));
 
