@@ -13,6 +13,8 @@ count=${1:-1000000}
 reps=${2:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 bench=${BENCH_DIR:-$here/../build/bench}
+# Made absolute before the script changes into its work folder.
+bench=$(cd "$bench" 2>/dev/null && pwd) || { echo "compare.sh: no folder ${BENCH_DIR:-build/bench}; build first" >&2; exit 1; }
 expand=$bench/zembrot_expand
 [ -x "$expand" ] || { echo "compare.sh: build $expand first" >&2; exit 1; }
 for tool in mawk sed cat; do

@@ -1,6 +1,6 @@
 // The batch run over generated names, writing a real batch file.
-#include "BatchRun.h"
-#include "Names.h"
+#include "bench/Names.h"
+#include "engine/BatchRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,9 +24,9 @@ public:
             m_names.push_back(zembrot::bench::RealisticName(i));
     }
     std::size_t fileCount() const override { return m_names.size(); }
-    std::string file(std::size_t index) const override { return m_names[index]; }
+    std::string_view fileName(std::size_t index) const override { return m_names[index]; }
     void clearFiles() override {}
-    std::string scriptText() const override { return m_script; }
+    std::string scriptBytes() const override { return m_script; }
     void setFileCountText(std::string_view) override {}
     void beep() override {}
     void showError(std::string_view) override {}

@@ -1,9 +1,9 @@
 // The run's expansion from the command line, for comparing with other tools:
 //   zembrot_expand NAMES SCRIPT OUT   writes the batch for the names (one a line)
 //   zembrot_expand --names N          prints N generated names
-#include "BatchWriter.h"
-#include "Error.h"
-#include "Names.h"
+#include "bench/Names.h"
+#include "engine/BatchWriter.h"
+#include "platform/Error.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,21 +1,14 @@
 #pragma once
 
-#include "FileDialogSpec.h"
+#include "engine/BatchMode.h"
+#include "engine/FileDialogSpec.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace zembrot {
-
-// Batch modes: 0 Execute, 1 Save, 2 Save and Execute. Any other value can only
-// come from a hand-edited settings file and is used as it is.
-using BatchMode = std::int16_t;
-
-// The display text of a batch mode, as the status panel shows it.
-std::string_view BatchModeText(BatchMode mode);
 
 // What a run needs from the window around it. Strings are bytes: file names as
 // the file system spells them, the script in its own encoding.
@@ -23,13 +16,15 @@ class BatchHost {
 public:
     virtual ~BatchHost() = default;
 
-    // The file list, in the order the files were added.
+    // The file list, in the order the files were added. The list does not
+    // change while a run lasts; the view fileName() gives stays valid until the
+    // run has ended, and fileName() may be called from several threads at once.
     virtual std::size_t fileCount() const = 0;
-    virtual std::string file(std::size_t index) const = 0;
+    virtual std::string_view fileName(std::size_t index) const = 0;
     virtual void clearFiles() = 0;
 
-    // The script, lines separated by CR LF.
-    virtual std::string scriptText() const = 0;
+    // The script's bytes, lines separated by CR LF.
+    virtual std::string scriptBytes() const = 0;
 
     // The caption of the file-count label.
     virtual void setFileCountText(std::string_view text) = 0;

@@ -1,6 +1,8 @@
-#include "BatchOutput.h"
-#include "Error.h"
-#include "IoError.h"
+#include "engine/BatchOutput.h"
+
+#include "engine/ErrorTexts.h"
+#include "platform/Error.h"
+#include "platform/FileIo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -86,7 +88,7 @@ void BatchOutput::flush() {
     rememberTail();
     const std::size_t size = m_used;
     m_used = 0;
-    if (const int error = writeAll(m_buffer.get(), size)) {
+    if (const int error = WriteAll(m_fd, {m_buffer.get(), size})) {
         const std::lock_guard lock(m_mutex);
         m_error = error;
         throw Error(IoErrorText(error, m_name));
@@ -102,29 +104,13 @@ void BatchOutput::writerLoop() {
         const char* const data = m_pending;
         const std::size_t size = m_pendingSize;
         lock.unlock();
-        const int error = writeAll(data, size);
+        const int error = WriteAll(m_fd, {data, size});
         lock.lock();
         if (error != 0 && m_error == 0)
             m_error = error;
         m_pending = nullptr;
         m_changed.notify_all();
     }
-}
-
-int BatchOutput::writeAll(const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t done = ::write(m_fd, data, size);
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (done == 0)
-            return ENOSPC;
-        data += done;
-        size -= static_cast<std::size_t>(done);
-    }
-    return 0;
 }
 
 } // namespace zembrot

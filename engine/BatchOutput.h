@@ -69,8 +69,6 @@ private:
     // Waits until the writer thread is idle; throws its error.
     void waitIdle();
     void writerLoop();
-    // Writes all bytes; 0, or the errno of the failure.
-    int writeAll(const char* data, std::size_t size);
     void rememberTail();
 
     int m_fd;

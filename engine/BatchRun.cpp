@@ -1,34 +1,25 @@
-#include "BatchRun.h"
-#include "BatchWriter.h"
+#include "engine/BatchRun.h"
+
+#include "engine/BatchWriter.h"
+#include "engine/ErrorTexts.h"
 
 #include <exception>
 #include <string>
 
 namespace zembrot {
 
-std::string_view BatchModeText(BatchMode mode) {
-    switch (mode) {
-    case 1:
-        return "<Save>";
-    case 2:
-        return "<Save and Execute>";
-    default:
-        return "<Execute>";
-    }
-}
-
 void RunBatch(BatchHost& host, BatchState& state, PathStyle style) {
     const std::size_t count = host.fileCount();
     if (count == 0) {
         host.beep();
-        host.showError("No Files have been selected to process");
+        host.showError(kNoFilesText);
         return;
     }
     // Only an empty script has no lines.
-    const std::string script = host.scriptText();
+    const std::string script = host.scriptBytes();
     if (script.empty()) {
         host.beep();
-        host.showError("No script exists to process");
+        host.showError(kNoScriptText);
         return;
     }
 
@@ -43,13 +34,8 @@ void RunBatch(BatchHost& host, BatchState& state, PathStyle style) {
         state.batchFilePath = std::move(*chosen);
     }
 
-    std::string current;
     WriteBatchFile(
-        state.batchFilePath, script, count,
-        [&host, &current](std::size_t i) -> std::string_view {
-            current = host.file(i);
-            return current;
-        },
+        state.batchFilePath, script, count, [&host](std::size_t i) { return host.fileName(i); },
         style);
 
     // A launch that fails is reported once the run has finished as it would

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BatchHost.h"
-#include "PathStyle.h"
+#include "engine/BatchHost.h"
+#include "engine/PathStyle.h"
 
 #include <string_view>
 

@@ -1,8 +1,8 @@
-#include "BatchWriter.h"
-#include "Error.h"
-#include "IoError.h"
-#include "ScriptExpansion.h"
-#include "TokenPasses.h"
+#include "engine/BatchWriter.h"
+#include "engine/ErrorTexts.h"
+#include "engine/ScriptExpansion.h"
+#include "engine/TokenPasses.h"
+#include "platform/Error.h"
 
 #include <array>
 #include <cerrno>

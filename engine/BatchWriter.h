@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BatchOutput.h"
-#include "PathStyle.h"
-#include "ScriptTemplate.h"
+#include "engine/BatchOutput.h"
+#include "engine/PathStyle.h"
+#include "engine/ScriptTemplate.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace zembrot {
@@ -7,6 +8,7 @@ namespace zembrot {
 // The program's four file dialogs. Each keeps its own initial directory and the
 // name last confirmed in it, which the settings file stores.
 enum class DialogId { OpenFiles, OpenScript, SaveScript, SaveBatch };
+inline constexpr std::size_t kDialogCount = 4;
 
 enum DialogOption : unsigned {
     HideReadOnly = 1u << 0,

@@ -1,7 +1,5 @@
-#include "FileFields.h"
-#include "FieldViews.h"
-
-#include <cstring>
+#include "engine/FileFields.h"
+#include "engine/FieldViews.h"
 
 namespace zembrot {
 
@@ -14,9 +12,8 @@ bool IsSeparator(char c, PathStyle style) {
 // The length of the directory part: up to and including the last separator.
 std::size_t DirectoryLength(std::string_view name, PathStyle style) {
     if (style == PathStyle::Posix) {
-        const void* slash = ::memrchr(name.data(), '/', name.size());
-        return slash ? static_cast<std::size_t>(static_cast<const char*>(slash) - name.data()) + 1
-                     : 0;
+        const std::size_t slash = name.rfind('/');
+        return slash == std::string_view::npos ? 0 : slash + 1;
     }
     for (std::size_t p = name.size(); p > 0; --p) {
         if (IsSeparator(name[p - 1], style))
@@ -35,9 +32,8 @@ std::size_t ExtensionDot(std::string_view name, PathStyle style, std::size_t dir
             ++first;
     }
     // Behind the last separator, the last dot is the extension's.
-    const void* dot = ::memrchr(name.data() + first, '.', name.size() - first);
-    return dot ? static_cast<std::size_t>(static_cast<const char*>(dot) - name.data())
-               : std::string_view::npos;
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string_view::npos && dot >= first ? dot : std::string_view::npos;
 }
 
 // The first `count` characters of text, never splitting a UTF-8 sequence.

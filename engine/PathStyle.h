@@ -6,10 +6,7 @@ namespace zembrot {
 // "\"; POSIX names with "/" only, where ":" and "\" are ordinary characters.
 enum class PathStyle { Dos, Posix };
 
-#ifdef _WIN32
-inline constexpr PathStyle kNativePathStyle = PathStyle::Dos;
-#else
+// The build is for POSIX systems; DOS-style names are still handled and tested.
 inline constexpr PathStyle kNativePathStyle = PathStyle::Posix;
-#endif
 
 } // namespace zembrot

@@ -1,5 +1,5 @@
-#include "ScriptExpansion.h"
-#include "TokenPasses.h"
+#include "engine/ScriptExpansion.h"
+#include "engine/TokenPasses.h"
 
 #include <array>
 #include <cstring>

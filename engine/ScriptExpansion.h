@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileFields.h"
-#include "WorkBuffer.h"
+#include "engine/FileFields.h"
+#include "engine/WorkBuffer.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "ScriptTemplate.h"
-#include "ScriptExpansion.h"
-#include "TokenPasses.h"
+#include "engine/ScriptTemplate.h"
+#include "engine/ScriptExpansion.h"
+#include "engine/TokenPasses.h"
 
 namespace zembrot {
 

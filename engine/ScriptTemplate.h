@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FieldViews.h"
+#include "engine/FieldViews.h"
 
 #include <cstddef>
 #include <cstdint>

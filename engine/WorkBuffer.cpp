@@ -1,4 +1,4 @@
-#include "WorkBuffer.h"
+#include "engine/WorkBuffer.h"
 
 #include <algorithm>
 

@@ -2,16 +2,13 @@
 // every key is read, every key written, and the result read again. What was
 // written must read back, a second write of the same values must change
 // nothing, and every line that is none of ours must survive in order.
-#include "FileFields.h"
-#include "ProfileFile.h"
-#include "SettingsKeys.h"
-#include "SettingsValues.h"
+#include "settings/ProfileFile.h"
+#include "settings/SettingsFile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,35 +16,6 @@
 using namespace zembrot;
 
 namespace {
-
-class Target final : public SettingsTarget {
-public:
-    int top = 0, left = 0, width = 0, height = 0;
-    std::string script;
-    BatchMode mode = 0;
-    std::map<DialogId, std::string> fileNames;
-    std::map<DialogId, std::string> directories;
-
-    int windowTop() const override { return top; }
-    int windowLeft() const override { return left; }
-    int windowWidth() const override { return width; }
-    int windowHeight() const override { return height; }
-    void setWindowTop(int value) override { top = value; }
-    void setWindowLeft(int value) override { left = value; }
-    void setWindowWidth(int value) override { width = value; }
-    void setWindowHeight(int value) override { height = value; }
-    std::string batchFilePath() const override { return script; }
-    void setBatchFilePath(const std::string& path) override { script = path; }
-    BatchMode batchMode() const override { return mode; }
-    void setBatchMode(BatchMode value) override { mode = value; }
-    std::string dialogFileName(DialogId dialog) const override {
-        const auto found = fileNames.find(dialog);
-        return found == fileNames.end() ? std::string() : found->second;
-    }
-    void setDialogInitialDirectory(DialogId dialog, const std::string& directory) override {
-        directories[dialog] = directory;
-    }
-};
 
 void Check(bool condition, const char* what) {
     if (!condition) {
@@ -127,43 +95,38 @@ int IntAt(const std::uint8_t* data, std::size_t size, std::size_t at) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string original(reinterpret_cast<const char*>(data), size);
-    const PathStyle style = (size % 2) ? PathStyle::Dos : PathStyle::Posix;
-    const std::string programDirectory = style == PathStyle::Dos ? "C:\\ZEMBROT\\" : "/opt/z/";
+    const std::string programDirectory = (size % 2) ? "C:\\ZEMBROT\\" : "/opt/z/";
 
     ProfileFile file(original);
-    Target target;
-    ReadSettingsFrom(file, programDirectory, target, style);
+    ReadSettingsFrom(file, programDirectory);
 
     // New values, made of the input's own bytes so that blanks, quotes, line
     // breaks and NULs all reach the writer.
     const std::string piece = original.substr(0, 48);
-    target.top = IntAt(data, size, 0);
-    target.left = IntAt(data, size, 4);
-    target.width = size % 3 ? INT32_MIN : INT32_MAX;
-    target.height = IntAt(data, size, 8);
-    target.mode = static_cast<BatchMode>(IntAt(data, size, 12));
-    target.script = piece;
-    target.fileNames[DialogId::OpenScript] = piece;
-    target.fileNames[DialogId::SaveBatch] = "/" + piece + "/run.bat";
-    target.fileNames[DialogId::OpenFiles] = "C:\\" + piece + "\\a.txt";
-    WriteSettingsTo(file, target, style);
+    Settings settings;
+    settings.top = IntAt(data, size, 0);
+    settings.left = IntAt(data, size, 4);
+    settings.width = size % 3 ? INT32_MIN : INT32_MAX;
+    settings.height = IntAt(data, size, 8);
+    settings.mode = static_cast<BatchMode>(IntAt(data, size, 12));
+    settings.batchFilePath = piece;
+    settings.dialogFolders[static_cast<std::size_t>(DialogId::OpenScript)] = piece;
+    settings.dialogFolders[static_cast<std::size_t>(DialogId::SaveBatch)] = "/" + piece + "/";
+    settings.dialogFolders[static_cast<std::size_t>(DialogId::OpenFiles)] = "C:\\" + piece + "\\";
+    WriteSettingsTo(file, settings);
     const std::string written = file.bytes();
 
-    Target reread;
-    ReadSettingsFrom(file, programDirectory, reread, style);
-    Check(reread.top == target.top && reread.left == target.left && reread.width == target.width &&
-              reread.height == target.height,
+    const Settings reread = ReadSettingsFrom(file, programDirectory);
+    Check(reread.top == settings.top && reread.left == settings.left &&
+              reread.width == settings.width && reread.height == settings.height,
           "geometry reads back");
-    Check(reread.mode == target.mode, "mode reads back");
-    Check(reread.script == Stored(target.script), "script reads back");
-    for (const DialogId dialog :
-         {DialogId::OpenFiles, DialogId::OpenScript, DialogId::SaveScript, DialogId::SaveBatch}) {
-        const std::string expected =
-            InitialDirectory(Stored(DirectoryPart(target.dialogFileName(dialog), style)), style);
-        Check(reread.directories[dialog] == expected, "directory reads back");
-    }
+    Check(reread.mode == settings.mode, "mode reads back");
+    Check(reread.batchFilePath == Stored(settings.batchFilePath), "script reads back");
+    for (std::size_t dialog = 0; dialog < kDialogCount; ++dialog)
+        Check(reread.dialogFolders[dialog] == Stored(settings.dialogFolders[dialog]),
+              "folder reads back");
 
-    WriteSettingsTo(file, target, style);
+    WriteSettingsTo(file, settings);
     Check(file.bytes() == written, "a second write changes nothing");
     Check(ForeignLines(original) == ForeignLines(written), "other lines survive");
     return 0;

@@ -1,15 +1,12 @@
-#include "ProfileFile.h"
+#include "settings/ProfileFile.h"
 
 #include <cstddef>
 
 namespace zembrot {
 namespace {
 
-#ifdef _WIN32
-constexpr std::string_view kNativeLineEnd = "\r\n";
-#else
+// The line end of a new file: LF, as POSIX text files end their lines.
 constexpr std::string_view kNativeLineEnd = "\n";
-#endif
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';

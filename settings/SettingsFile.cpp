@@ -1,13 +1,11 @@
-#include "SettingsFile.h"
+#include "settings/SettingsFile.h"
 
-#include "Error.h"
-#include "FileBytes.h"
-#include "FileFields.h"
-#include "SettingsKeys.h"
-#include "SettingsValues.h"
+#include "platform/Error.h"
+#include "platform/FileIo.h"
+#include "platform/ReplaceFile.h"
+#include "settings/SettingsValues.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <string_view>
 
 namespace zembrot {
@@ -17,23 +15,30 @@ constexpr std::string_view kDefault = "Default";
 constexpr std::string_view kOptions = "Options";
 constexpr std::string_view kFiles = "Files";
 
-int ReadInteger(const ProfileFile& file, std::string_view section, std::string_view key,
-                int defaultValue) {
-    const auto text = file.value(section, key);
+// A settings file is a few hundred bytes; one far larger than any hand-edited
+// file is not read whole into memory.
+constexpr std::size_t kMaxSettingsFileSize = std::size_t{64} << 20;
+
+// The "Files" key of each dialog, by DialogId.
+constexpr std::array<std::string_view, kDialogCount> kDialogKeys = {"FilesDir", "Input", "Output",
+                                                                    "BatchDir"};
+
+std::optional<int> ReadInteger(const ProfileFile& file, std::string_view section,
+                               std::string_view key) {
+    const std::optional<std::string> text = file.value(section, key);
     if (!text)
-        return defaultValue;
-    return ParseSettingsInteger(*text).value_or(defaultValue);
+        return std::nullopt;
+    return ParseSettingsInteger(*text);
 }
 
-void ReadDirectory(const ProfileFile& file, std::string_view key, DialogId dialog,
-                   const std::string& programDirectory, SettingsTarget& target, PathStyle style) {
-    target.setDialogInitialDirectory(
-        dialog, InitialDirectory(file.getString(kFiles, key, programDirectory), style));
+void WriteInteger(ProfileFile& file, std::string_view section, std::string_view key,
+                  std::optional<int> value) {
+    if (value)
+        file.set(section, key, std::to_string(*value));
 }
 
-void WriteDirectory(ProfileFile& file, std::string_view key, DialogId dialog,
-                    const SettingsTarget& target, PathStyle style) {
-    file.set(kFiles, key, DirectoryPart(target.dialogFileName(dialog), style));
+std::string UnableToWriteText(const std::string& path) {
+    return "Unable to write to " + path;
 }
 
 } // namespace
@@ -42,60 +47,55 @@ std::string SettingsFilePath(const std::string& programDirectory) {
     return programDirectory + "ZEMBROT.INI";
 }
 
-void ReadSettingsFrom(const ProfileFile& file, const std::string& programDirectory,
-                      SettingsTarget& target, PathStyle style) {
-    // Each coordinate is applied before the next is read, so that a missing
-    // key leaves the window where it is.
-    target.setWindowTop(ReadInteger(file, kDefault, "Top", target.windowTop()));
-    target.setWindowLeft(ReadInteger(file, kDefault, "Left", target.windowLeft()));
-    target.setWindowWidth(ReadInteger(file, kDefault, "Width", target.windowWidth()));
-    target.setWindowHeight(ReadInteger(file, kDefault, "Height", target.windowHeight()));
-
-    target.setBatchFilePath(file.getString(kOptions, "Script", programDirectory + "RUN_BAT.BAT"));
-    // A value beyond 16 bits wraps as a 16-bit store does.
-    target.setBatchMode(static_cast<BatchMode>(ReadInteger(file, kOptions, "Mode", 0)));
-
-    ReadDirectory(file, "Output", DialogId::SaveScript, programDirectory, target, style);
-    ReadDirectory(file, "Input", DialogId::OpenScript, programDirectory, target, style);
-    ReadDirectory(file, "BatchDir", DialogId::SaveBatch, programDirectory, target, style);
-    ReadDirectory(file, "FilesDir", DialogId::OpenFiles, programDirectory, target, style);
+Settings ReadSettingsFrom(const ProfileFile& file, const std::string& programDirectory) {
+    Settings settings;
+    settings.top = ReadInteger(file, kDefault, "Top");
+    settings.left = ReadInteger(file, kDefault, "Left");
+    settings.width = ReadInteger(file, kDefault, "Width");
+    settings.height = ReadInteger(file, kDefault, "Height");
+    settings.batchFilePath = file.getString(kOptions, "Script", programDirectory + "RUN_BAT.BAT");
+    settings.mode = static_cast<BatchMode>(ReadInteger(file, kOptions, "Mode").value_or(0));
+    for (std::size_t dialog = 0; dialog < kDialogCount; ++dialog)
+        settings.dialogFolders[dialog] =
+            file.getString(kFiles, kDialogKeys[dialog], programDirectory);
+    return settings;
 }
 
-void WriteSettingsTo(ProfileFile& file, const SettingsTarget& target, PathStyle style) {
-    file.set(kDefault, "Top", std::to_string(target.windowTop()));
-    file.set(kDefault, "Left", std::to_string(target.windowLeft()));
-    file.set(kDefault, "Width", std::to_string(target.windowWidth()));
-    file.set(kDefault, "Height", std::to_string(target.windowHeight()));
-
-    file.set(kOptions, "Script", target.batchFilePath());
-    file.set(kOptions, "Mode", std::to_string(target.batchMode()));
-
-    WriteDirectory(file, "Input", DialogId::OpenScript, target, style);
-    WriteDirectory(file, "Output", DialogId::SaveScript, target, style);
-    WriteDirectory(file, "BatchDir", DialogId::SaveBatch, target, style);
-    WriteDirectory(file, "FilesDir", DialogId::OpenFiles, target, style);
+void WriteSettingsTo(ProfileFile& file, const Settings& settings) {
+    // The keys in their designed order, so that a new file lists them so.
+    WriteInteger(file, kDefault, "Top", settings.top);
+    WriteInteger(file, kDefault, "Left", settings.left);
+    WriteInteger(file, kDefault, "Width", settings.width);
+    WriteInteger(file, kDefault, "Height", settings.height);
+    file.set(kOptions, "Script", settings.batchFilePath);
+    file.set(kOptions, "Mode", std::to_string(settings.mode));
+    for (const DialogId dialog :
+         {DialogId::OpenScript, DialogId::SaveScript, DialogId::SaveBatch, DialogId::OpenFiles}) {
+        const auto index = static_cast<std::size_t>(dialog);
+        file.set(kFiles, kDialogKeys[index], settings.dialogFolders[index]);
+    }
 }
 
-void ReadSettings(const std::string& programDirectory, SettingsTarget& target, PathStyle style) {
+Settings ReadSettings(const std::string& programDirectory) {
     // Reading cannot fail: a file that cannot be read is no file, and every
     // key takes its default.
     std::string bytes;
-    ReadFileBytes(SettingsFilePath(programDirectory), bytes);
-    ReadSettingsFrom(ProfileFile(std::move(bytes)), programDirectory, target, style);
+    ReadRegularFile(SettingsFilePath(programDirectory), bytes, kMaxSettingsFileSize);
+    return ReadSettingsFrom(ProfileFile(std::move(bytes)), programDirectory);
 }
 
-void WriteSettings(const std::string& programDirectory, const SettingsTarget& target,
-                   PathStyle style) {
+void WriteSettings(const std::string& programDirectory, const Settings& settings) {
     const std::string path = SettingsFilePath(programDirectory);
     std::string bytes;
     // A file that exists but cannot be read is not replaced: its other
     // sections would be lost.
-    if (const int error = ReadFileBytes(path, bytes); error != 0 && error != ENOENT)
-        throw Error("Unable to write to " + path);
+    if (const int error = ReadRegularFile(path, bytes, kMaxSettingsFileSize);
+        error != 0 && error != ENOENT)
+        throw Error(UnableToWriteText(path));
     ProfileFile file(std::move(bytes));
-    WriteSettingsTo(file, target, style);
+    WriteSettingsTo(file, settings);
     if (ReplaceFileBytes(path, file.bytes()) != 0)
-        throw Error("Unable to write to " + path);
+        throw Error(UnableToWriteText(path));
 }
 
 } // namespace zembrot

@@ -1,6 +1,6 @@
-#include "About.h"
+#include "ui/About.h"
 
-#include "Glyphs.h"
+#include "ui/Glyphs.h"
 #include "ui_About.h"
 
 #include <QIcon>

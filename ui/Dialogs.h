@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileDialogSpec.h"
+#include "engine/FileDialogSpec.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "DroppedNames.h"
+#include "ui/DroppedNames.h"
 
 #include <QDir>
 #include <QMimeData>

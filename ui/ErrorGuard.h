@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Error.h"
+#include "platform/Error.h"
+#include "ui/ErrorTexts.h"
 
 #include <QString>
 
@@ -24,7 +25,7 @@ template <typename Handler> void RunGuarded(QWidget* parent, Handler&& handler) 
     } catch (const std::exception& error) {
         text = QString::fromUtf8(error.what());
     } catch (...) {
-        text = QStringLiteral("Unknown error");
+        text = QString::fromLatin1(kUnknownErrorText.data(), kUnknownErrorText.size());
     }
     // Shown outside the catch block: the box runs its own event loop, and an
     // exception object should not be held alive across it.

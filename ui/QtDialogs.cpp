@@ -1,4 +1,6 @@
-#include "QtDialogs.h"
+#include "ui/QtDialogs.h"
+
+#include "ui/Utf8.h"
 
 #include <QApplication>
 #include <QDir>
@@ -8,16 +10,10 @@
 #include <QPushButton>
 #include <QStringList>
 
-#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace {
-
-QString toQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // "*.a;*.b" as Qt lists patterns, "*.a *.b"; on POSIX "*.*" would hide every
 // name without a dot, so the all-files pattern is "*".
@@ -25,10 +21,8 @@ QString qtPatterns(const QString& patterns) {
     QStringList list = patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (QString& pattern : list) {
         pattern = pattern.trimmed();
-#ifndef Q_OS_WIN
         if (pattern == QLatin1String("*.*"))
             pattern = QStringLiteral("*");
-#endif
     }
     return list.join(QLatin1Char(' '));
 }
@@ -47,16 +41,12 @@ QString qtDescription(QString description, const QString& patterns) {
 // Root may write such a file, but saving over it is refused all the same, as
 // for anyone the system does not let write it.
 bool isReadOnly(const QString& fileName) {
-#ifdef Q_OS_WIN
-    return !QFileInfo(fileName).isWritable();
-#else
     const QByteArray path = QFile::encodeName(fileName);
     struct stat st {};
     if (::stat(path.constData(), &st) != 0 || S_ISDIR(st.st_mode))
         return false;
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
            ::access(path.constData(), W_OK) != 0;
-#endif
 }
 
 // Why a confirmed name is not taken, or an empty text when it is.
@@ -78,7 +68,7 @@ QString refusal(const QString& fileName, unsigned options) {
 } // namespace
 
 QString QtDialogs::qtFilter(std::string_view filter) {
-    const QStringList fields = toQString(filter).split(QLatin1Char('|'));
+    const QStringList fields = Utf8ToQString(filter).split(QLatin1Char('|'));
     QStringList entries;
     for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
         const QString patterns = fields[i + 1].trimmed();
@@ -97,7 +87,7 @@ std::optional<QString> QtDialogs::runFileDialog(QWidget* parent,
                                                 const QString& lastFileName) {
     QString lastFile = lastFileName;
     for (;;) {
-        QFileDialog dialog(parent, toQString(spec.title));
+        QFileDialog dialog(parent, Utf8ToQString(spec.title));
         dialog.setOption(QFileDialog::DontUseNativeDialog, !m_native);
         dialog.setAcceptMode(spec.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode((spec.options & zembrot::FileMustExist) ? QFileDialog::ExistingFile
@@ -106,7 +96,7 @@ std::optional<QString> QtDialogs::runFileDialog(QWidget* parent,
                          !(spec.options & zembrot::OverwritePrompt));
         dialog.setNameFilters(qtFilter(spec.filter).split(QStringLiteral(";;")));
         if (!spec.defaultExtension.empty())
-            dialog.setDefaultSuffix(toQString(spec.defaultExtension));
+            dialog.setDefaultSuffix(Utf8ToQString(spec.defaultExtension));
 
         // The folder is always set: left alone, Qt opens the folder it visited last.
         const QFileInfo last(lastFile);
@@ -131,7 +121,7 @@ std::optional<QString> QtDialogs::runFileDialog(QWidget* parent,
         const QString why = refusal(chosen, spec.options);
         if (why.isEmpty())
             return QDir::toNativeSeparators(chosen);
-        QMessageBox::warning(parent, toQString(spec.title), why);
+        QMessageBox::warning(parent, Utf8ToQString(spec.title), why);
         if (QFileInfo(chosen).absoluteDir().exists())
             lastFile = chosen;
     }

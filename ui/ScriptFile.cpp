@@ -1,12 +1,16 @@
-#include "ScriptFile.h"
+#include "ui/ScriptFile.h"
 
-#include "Error.h"
-#include "Windows1252.h"
+#include "platform/Error.h"
+#include "platform/FileIo.h"
+#include "ui/ErrorTexts.h"
+#include "ui/Windows1252.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+
+#include <cerrno>
 
 namespace {
 
@@ -35,18 +39,19 @@ QString joinLinesWithLf(QString text) {
 } // namespace
 
 LoadedScript LoadScriptFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw zembrot::Error("Cannot open file " + nativeName(fileName));
-    if (file.size() > kMaxScriptFileSize)
-        throw zembrot::Error("Text greater than 32K");
-    // One byte more than the limit tells a file that grew, or a device that
-    // reports no size, from one that fits.
-    QByteArray bytes = file.read(kMaxScriptFileSize + 1);
-    if (bytes.size() > kMaxScriptFileSize)
-        throw zembrot::Error("Text greater than 32K");
-    if (file.error() != QFileDevice::NoError)
-        throw zembrot::Error("Cannot open file " + nativeName(fileName));
+    // Only a regular file is read: a pipe would wait for a writer, a device
+    // might never end.
+    std::string raw;
+    switch (zembrot::ReadRegularFile(QFile::encodeName(fileName).toStdString(), raw,
+                                     kMaxScriptFileSize)) {
+    case 0:
+        break;
+    case EFBIG:
+        throw zembrot::Error(std::string(kScriptTooLargeText));
+    default:
+        throw zembrot::Error(CannotOpenFileText(nativeName(fileName)));
+    }
+    QByteArray bytes = QByteArray::fromStdString(raw);
 
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0)
@@ -101,7 +106,7 @@ ScriptEncoding SaveScriptFile(const QString& fileName, const QString& scriptText
                     file.flush() && file.error() == QFileDevice::NoError;
     if (!ok || !file.commit()) {
         file.cancelWriting();
-        throw zembrot::Error("Cannot create file " + nativeName(fileName));
+        throw zembrot::Error(CannotCreateFileText(nativeName(fileName)));
     }
     return written;
 }

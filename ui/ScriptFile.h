@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+
 // The encoding a script was read in; a new script is UTF-8.
 enum class ScriptEncoding { Utf8, Windows1252 };
 
@@ -12,10 +14,11 @@ struct LoadedScript {
 };
 
 // The largest script file that loads, in bytes as stored.
-inline constexpr qint64 kMaxScriptFileSize = 32758;
+inline constexpr std::size_t kMaxScriptFileSize = 32758;
 
 // Loads a script file: CR LF, lone LF and lone CR all end a line, a zero byte
 // ends the text. UTF-8, or Windows-1252 when the bytes are not valid UTF-8.
+// Anything but a regular file is refused without waiting on it.
 // Throws zembrot::Error "Text greater than 32K" or "Cannot open file <name>".
 LoadedScript LoadScriptFile(const QString& fileName);
 

@@ -1,12 +1,15 @@
-#include "Zembrot1.h"
+#include "ui/Zembrot1.h"
 
-#include "BatchRun.h"
-#include "Dialogs.h"
-#include "DroppedNames.h"
-#include "ErrorGuard.h"
-#include "Glyphs.h"
-#include "Launcher.h"
-#include "SettingsFile.h"
+#include "engine/BatchRun.h"
+#include "engine/FileFields.h"
+#include "platform/Launcher.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsValues.h"
+#include "ui/Dialogs.h"
+#include "ui/DroppedNames.h"
+#include "ui/ErrorGuard.h"
+#include "ui/Glyphs.h"
+#include "ui/Utf8.h"
 #include "ui_Zembrot1.h"
 
 #include <QCloseEvent>
@@ -19,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTextCursor>
@@ -49,10 +53,6 @@ QFont pixelFont(const QString& family, int pixels, bool bold = false) {
     return font;
 }
 
-QString fromBytes(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // A file name as the file system spells it, and back.
 std::string toFileName(const QString& name) {
     return QFile::encodeName(name).toStdString();
@@ -69,7 +69,6 @@ TForm1::TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const QString& pro
     , m_ui(std::make_unique<Ui::TForm1>())
     , m_dialogs(dialogs)
     , m_launcher(launcher)
-    , m_programDirectory(programDirectory)
     , m_geometry(*this, kDesignedSize) {
     m_ui->setupUi(this);
     m_state.programDirectory = toFileName(programDirectory);
@@ -221,11 +220,46 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) {
 
 void TForm1::FormCreate() {
     setAcceptDrops(true);
-    zembrot::ReadSettings(toFileName(m_programDirectory), *this);
+    ReadINIFile();
 }
 
 void TForm1::FormClose() {
-    zembrot::WriteSettings(toFileName(m_programDirectory), *this);
+    WriteINIFile();
+}
+
+// The geometry is applied a coordinate at a time, so that a missing key leaves
+// the window as it was placed.
+void TForm1::ReadINIFile() {
+    const zembrot::Settings settings = zembrot::ReadSettings(m_state.programDirectory);
+    if (settings.top)
+        m_geometry.setTop(*settings.top);
+    if (settings.left)
+        m_geometry.setLeft(*settings.left);
+    if (settings.width)
+        m_geometry.setWidth(*settings.width);
+    if (settings.height)
+        m_geometry.setHeight(*settings.height);
+    m_state.batchFilePath = settings.batchFilePath;
+    setBatchMode(settings.mode);
+    for (std::size_t dialog = 0; dialog < m_fileDialogs.size(); ++dialog) {
+        m_fileDialogs[dialog].initialDirectory = fromFileName(
+            zembrot::InitialDirectory(settings.dialogFolders[dialog], zembrot::kNativePathStyle));
+    }
+}
+
+void TForm1::WriteINIFile() {
+    zembrot::Settings settings;
+    settings.top = m_geometry.top();
+    settings.left = m_geometry.left();
+    settings.width = m_geometry.width();
+    settings.height = m_geometry.height();
+    settings.batchFilePath = m_state.batchFilePath;
+    settings.mode = m_state.mode;
+    for (std::size_t dialog = 0; dialog < m_fileDialogs.size(); ++dialog) {
+        settings.dialogFolders[dialog] =
+            zembrot::DirectoryPart(toFileName(m_fileDialogs[dialog].lastFileName));
+    }
+    zembrot::WriteSettings(m_state.programDirectory, settings);
 }
 
 // Every close writes the settings; a failed write is shown and the window
@@ -261,41 +295,33 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 // ---- views ----
 
+// Shows one view: its toolbar over its client panel, every other panel hidden,
+// and puts the keyboard focus where the view is used, never on a toolbar
+// button that a Space meant for the view would press.
+void TForm1::showView(QFrame* toolbar, QFrame* client, QWidget* focus) {
+    for (QFrame* panel : {m_ui->Panel1, m_ui->Panel2, m_ui->Panel3, m_ui->Panel4, m_ui->Panel5,
+                          m_ui->Panel6})
+        panel->setVisible(panel == toolbar || panel == client);
+    focus->setFocus();
+}
+
 void TForm1::SpeedButton7Click() {
-    m_ui->Panel1->show();
-    m_ui->Panel2->show();
-    m_ui->Panel3->hide();
-    m_ui->Panel4->hide();
-    // The keyboard goes on in the view it opened, not on a toolbar button
-    // that Space would press.
-    m_ui->ListBox1->setFocus();
+    showView(m_ui->Panel2, m_ui->Panel1, m_ui->ListBox1);
 }
 
 void TForm1::SpeedButton1Click() {
     m_ui->TotF->setText(QString::number(m_ui->ListBox1->count()));
-    m_ui->Panel1->hide();
-    m_ui->Panel2->hide();
-    m_ui->Panel3->show();
-    m_ui->Panel4->show();
-    m_ui->SpeedButton7->setFocus();
+    showView(m_ui->Panel3, m_ui->Panel4, m_ui->SpeedButton7);
 }
 
 void TForm1::SpeedButton9Click() {
-    m_ui->Panel6->show();
-    m_ui->Panel5->show();
-    m_ui->Panel3->hide();
-    m_ui->Panel4->hide();
-    m_ui->Memo1->setFocus();
+    showView(m_ui->Panel6, m_ui->Panel5, m_ui->Memo1);
 }
 
 void TForm1::SpeedButton13Click() {
     m_ui->BatName->setText(ScriptText().isEmpty() ? QStringLiteral("<No Script Exists>")
                                                   : QStringLiteral("<Script Present>"));
-    m_ui->Panel6->hide();
-    m_ui->Panel3->show();
-    m_ui->Panel4->show();
-    m_ui->Panel5->hide();
-    m_ui->SpeedButton9->setFocus();
+    showView(m_ui->Panel3, m_ui->Panel4, m_ui->SpeedButton9);
 }
 
 // Computed in int, so that 32767 read from the settings goes to 0 rather than
@@ -317,6 +343,12 @@ void TForm1::SpeedButton11Click() {
 }
 
 void TForm1::SpeedButton8Click() {
+    // One copy of the names' bytes for the run, released however it ends.
+    m_runNames.clear();
+    m_runNames.reserve(static_cast<std::size_t>(m_ui->ListBox1->count()));
+    for (int i = 0; i < m_ui->ListBox1->count(); ++i)
+        m_runNames.push_back(toFileName(m_ui->ListBox1->item(i)->text()));
+    const auto release = qScopeGuard([this] { std::vector<std::string>().swap(m_runNames); });
     zembrot::RunBatch(*this, m_state);
 }
 
@@ -467,20 +499,20 @@ std::size_t TForm1::fileCount() const {
     return static_cast<std::size_t>(m_ui->ListBox1->count());
 }
 
-std::string TForm1::file(std::size_t index) const {
-    return toFileName(m_ui->ListBox1->item(static_cast<int>(index))->text());
+std::string_view TForm1::fileName(std::size_t index) const {
+    return m_runNames.at(index);
 }
 
 void TForm1::clearFiles() {
     m_ui->ListBox1->clear();
 }
 
-std::string TForm1::scriptText() const {
+std::string TForm1::scriptBytes() const {
     return EncodeScript(ScriptText(), m_scriptEncoding).toStdString();
 }
 
 void TForm1::setFileCountText(std::string_view text) {
-    m_ui->TotF->setText(fromBytes(text));
+    m_ui->TotF->setText(Utf8ToQString(text));
 }
 
 void TForm1::beep() {
@@ -488,7 +520,7 @@ void TForm1::beep() {
 }
 
 void TForm1::showError(std::string_view message) {
-    m_dialogs.showError(this, fromBytes(message));
+    m_dialogs.showError(this, Utf8ToQString(message));
 }
 
 std::optional<std::string> TForm1::executeDialog(const zembrot::FileDialogSpec& dialog) {
@@ -502,54 +534,7 @@ void TForm1::launch(const std::string& batchFile) {
     m_launcher.launch(batchFile);
 }
 
-// ---- zembrot::SettingsTarget ----
-
-int TForm1::windowTop() const {
-    return m_geometry.top();
-}
-int TForm1::windowLeft() const {
-    return m_geometry.left();
-}
-int TForm1::windowWidth() const {
-    return m_geometry.width();
-}
-int TForm1::windowHeight() const {
-    return m_geometry.height();
-}
-void TForm1::setWindowTop(int top) {
-    m_geometry.setTop(top);
-}
-void TForm1::setWindowLeft(int left) {
-    m_geometry.setLeft(left);
-}
-void TForm1::setWindowWidth(int width) {
-    m_geometry.setWidth(width);
-}
-void TForm1::setWindowHeight(int height) {
-    m_geometry.setHeight(height);
-}
-
-std::string TForm1::batchFilePath() const {
-    return m_state.batchFilePath;
-}
-
-void TForm1::setBatchFilePath(const std::string& path) {
-    m_state.batchFilePath = path;
-}
-
-zembrot::BatchMode TForm1::batchMode() const {
-    return m_state.mode;
-}
-
 void TForm1::setBatchMode(zembrot::BatchMode mode) {
     m_state.mode = mode;
-    m_ui->BMode->setText(fromBytes(zembrot::BatchModeText(mode)));
-}
-
-std::string TForm1::dialogFileName(zembrot::DialogId dialog) const {
-    return toFileName(dialogState(dialog).lastFileName);
-}
-
-void TForm1::setDialogInitialDirectory(zembrot::DialogId dialog, const std::string& directory) {
-    dialogState(dialog).initialDirectory = fromFileName(directory);
+    m_ui->BMode->setText(Utf8ToQString(zembrot::BatchModeText(mode)));
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "BatchHost.h"
-#include "FileDialogSpec.h"
-#include "ScriptFile.h"
-#include "SettingsTarget.h"
-#include "WindowGeometry.h"
+#include "engine/BatchHost.h"
+#include "engine/FileDialogSpec.h"
+#include "ui/ScriptFile.h"
+#include "ui/WindowGeometry.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,9 +11,12 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 class Dialogs;
 class QDialog;
+class QFrame;
 class QMenu;
 
 namespace zembrot {
@@ -27,8 +29,9 @@ class TForm1;
 
 // The main window: three views (main, file list, script editor), each a
 // toolbar over one client panel, and the handlers behind their buttons. It is
-// the host of a batch run and the target of the settings file.
-class TForm1 final : public QWidget, public zembrot::BatchHost, public zembrot::SettingsTarget {
+// the host of a batch run; the settings file is read and written in
+// ReadINIFile and WriteINIFile alone.
+class TForm1 final : public QWidget, public zembrot::BatchHost {
     Q_OBJECT
 public:
     // programDirectory ends in its separator; the settings file and the run
@@ -52,6 +55,8 @@ public:
     // calls it, and may be called directly.
     void FormCreate();
     void FormClose();
+    void ReadINIFile();
+    void WriteINIFile();
     void SpeedButton7Click();
     void SpeedButton1Click();
     void SpeedButton9Click();
@@ -71,33 +76,6 @@ public:
     void SpeedButton15Click();
     void SpeedButton14Click();
 
-    // zembrot::BatchHost
-    std::size_t fileCount() const override;
-    std::string file(std::size_t index) const override;
-    void clearFiles() override;
-    std::string scriptText() const override;
-    void setFileCountText(std::string_view text) override;
-    void beep() override;
-    void showError(std::string_view message) override;
-    std::optional<std::string> executeDialog(const zembrot::FileDialogSpec& dialog) override;
-    void launch(const std::string& batchFile) override;
-
-    // zembrot::SettingsTarget
-    int windowTop() const override;
-    int windowLeft() const override;
-    int windowWidth() const override;
-    int windowHeight() const override;
-    void setWindowTop(int top) override;
-    void setWindowLeft(int left) override;
-    void setWindowWidth(int width) override;
-    void setWindowHeight(int height) override;
-    std::string batchFilePath() const override;
-    void setBatchFilePath(const std::string& path) override;
-    zembrot::BatchMode batchMode() const override;
-    void setBatchMode(zembrot::BatchMode mode) override;
-    std::string dialogFileName(zembrot::DialogId dialog) const override;
-    void setDialogInitialDirectory(zembrot::DialogId dialog, const std::string& directory) override;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -111,11 +89,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // zembrot::BatchHost, called by the run through its base.
+    std::size_t fileCount() const override;
+    std::string_view fileName(std::size_t index) const override;
+    void clearFiles() override;
+    std::string scriptBytes() const override;
+    void setFileCountText(std::string_view text) override;
+    void beep() override;
+    void showError(std::string_view message) override;
+    std::optional<std::string> executeDialog(const zembrot::FileDialogSpec& dialog) override;
+    void launch(const std::string& batchFile) override;
+
     struct FileDialogState {
         QString initialDirectory;
         QString lastFileName; // the full name last confirmed, empty when none
     };
 
+    void setBatchMode(zembrot::BatchMode mode);
+    void showView(QFrame* toolbar, QFrame* client, QWidget* focus);
     void arrangePanels();
     void checkFrameLater();
     void applyDesignedFonts();
@@ -131,11 +122,13 @@ private:
     std::unique_ptr<Ui::TForm1> m_ui;
     Dialogs& m_dialogs;
     zembrot::Launcher& m_launcher;
-    QString m_programDirectory;
     zembrot::BatchState m_state;
     WindowGeometry m_geometry;
     std::array<FileDialogState, 4> m_fileDialogs;
     ScriptEncoding m_scriptEncoding = ScriptEncoding::Utf8;
+    // The listed names as bytes while a run lasts: the run may read them from
+    // several threads, which must not touch the list widget.
+    std::vector<std::string> m_runNames;
     QMenu* m_popupMenu = nullptr;
     QDialog* m_aboutBox = nullptr;
     bool m_dragHasNames = false; // the drag in progress carries local names

@@ -1,8 +1,8 @@
-#include "About.h"
-#include "Glyphs.h"
-#include "PosixLauncher.h"
-#include "QtDialogs.h"
-#include "Zembrot1.h"
+#include "platform/PosixLauncher.h"
+#include "ui/About.h"
+#include "ui/Glyphs.h"
+#include "ui/QtDialogs.h"
+#include "ui/Zembrot1.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "About.h"
-#include "Glyphs.h"
+#include "ui/About.h"
+#include "ui/Glyphs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,10 @@
-#include "About.h"
-#include "ModalAnswerer.h"
-#include "PosixLauncher.h"
-#include "QtDialogs.h"
-#include "TestFiles.h"
-#include "Zembrot1.h"
+#include "platform/PosixLauncher.h"
+#include "tests/support/FileDialogAnswers.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestFiles.h"
+#include "ui/About.h"
+#include "ui/QtDialogs.h"
+#include "ui/Zembrot1.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,16 +23,13 @@
 
 namespace {
 
-// Types a full name into the dialog's name field and confirms it, as a user does.
-void typeAndAccept(QWidget* widget, const QString& name) {
-    auto* dialog = qobject_cast<QFileDialog*>(widget);
-    auto* edit = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
-    if (!edit) {
-        qobject_cast<QDialog*>(widget)->reject();
-        return;
-    }
-    edit->setText(name);
-    static_cast<QDialog*>(dialog)->accept();
+// Clicks the named button as a user does; false when the window has none.
+bool click(QWidget& window, const char* name) {
+    auto* button = window.findChild<QToolButton*>(QLatin1String(name));
+    if (!button)
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
 }
 
 // Drops local files on a widget the way the window system delivers a drop:
@@ -86,11 +84,6 @@ void TestEndToEnd::userMakesAndRunsABatch() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    auto button = [&](const char* name) {
-        auto* found = form.findChild<QToolButton*>(QLatin1String(name));
-        Q_ASSERT(found);
-        return found;
-    };
     auto* list = form.findChild<QListWidget*>(QStringLiteral("ListBox1"));
     auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     auto* totF = form.findChild<QLabel*>(QStringLiteral("TotF"));
@@ -99,37 +92,37 @@ void TestEndToEnd::userMakesAndRunsABatch() {
     ModalAnswerer answerer;
 
     // One file through "Add files to list", one dropped from the file manager.
-    QTest::mouseClick(button("SpeedButton7"), Qt::LeftButton);
+    QVERIFY(click(form, "SpeedButton7"));
     answerer.expect("QFileDialog", [&](QWidget* dialog) { typeAndAccept(dialog, first); });
-    QTest::mouseClick(button("SpeedButton3"), Qt::LeftButton);
+    QVERIFY(click(form, "SpeedButton3"));
     QTRY_COMPARE(list->count(), 1);
     dropFiles(list, {second});
     QCOMPARE(list->count(), 2);
     QCOMPARE(list->item(0)->text(), first);
     QCOMPARE(list->item(1)->text(), second);
-    QTest::mouseClick(button("SpeedButton1"), Qt::LeftButton);
+    QVERIFY(click(form, "SpeedButton1"));
     QCOMPARE(totF->text(), QStringLiteral("2"));
 
     // The script, typed; saved, cleared and loaded back.
-    QTest::mouseClick(button("SpeedButton9"), Qt::LeftButton);
+    QVERIFY(click(form, "SpeedButton9"));
     memo->setFocus();
     QTest::keyClicks(memo, QStringLiteral("touch \"$3/$4.done\""));
     QTest::keyClick(memo, Qt::Key_Return);
     QTest::keyClicks(memo, QStringLiteral("printf '%s\\n' \"$1\" >> \"$3/seen.txt\""));
     const QString typed = form.ScriptText();
     answerer.expect("QFileDialog", [&](QWidget* dialog) { typeAndAccept(dialog, scriptFile); });
-    QTest::mouseClick(button("SpeedButton14"), Qt::LeftButton);
+    QVERIFY(click(form, "SpeedButton14"));
     QTRY_VERIFY(QFile::exists(scriptFile));
     QCOMPARE(readAll(scriptFile), QByteArray("touch \"$3/$4.done\"\r\n"
                                              "printf '%s\\n' \"$1\" >> \"$3/seen.txt\""));
     memo->clear();
     answerer.expect("QFileDialog", [&](QWidget* dialog) { typeAndAccept(dialog, scriptFile); });
-    QTest::mouseClick(button("SpeedButton15"), Qt::LeftButton);
+    QVERIFY(click(form, "SpeedButton15"));
     QTRY_COMPARE(form.ScriptText(), typed);
-    QTest::mouseClick(button("SpeedButton13"), Qt::LeftButton);
+    QVERIFY(click(form, "SpeedButton13"));
 
     // Run Process in Execute mode.
-    QTest::mouseClick(button("SpeedButton8"), Qt::LeftButton);
+    QVERIFY(click(form, "SpeedButton8"));
     QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
     QVERIFY(answerer.allAnswered());
 

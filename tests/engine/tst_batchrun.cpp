@@ -1,7 +1,8 @@
-#include "BatchOutput.h"
-#include "BatchRun.h"
-#include "Error.h"
-#include "FakeHost.h"
+#include "engine/BatchOutput.h"
+#include "engine/BatchRun.h"
+#include "platform/Error.h"
+#include "tests/support/FakeHost.h"
+#include "tests/support/TestFiles.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,18 +15,6 @@
 namespace {
 
 using Events = std::vector<std::string>;
-
-QByteArray ReadAll(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
-
-bool WriteFile(const std::string& path, const QByteArray& bytes) {
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // Runs and returns the error text, or empty when the run did not throw.
 QString RunCatching(FakeHost& host, zembrot::BatchState& state) {
@@ -139,10 +128,10 @@ void TestBatchRun::batchBytes() {
         host.files.push_back(file.toStdString());
     host.script = script.toStdString();
     zembrot::BatchState state{0, {}, m_programDir};
-    QVERIFY(WriteFile(m_programDir + "RUN_BAT.BAT", "old content that is longer than the new"));
+    QVERIFY(writeFile(m_programDir + "RUN_BAT.BAT", "old content that is longer than the new"));
 
     QCOMPARE(RunCatching(host, state), QString());
-    QCOMPARE(ReadAll(m_programDir + "RUN_BAT.BAT"), expected);
+    QCOMPARE(readAll(m_programDir + "RUN_BAT.BAT"), expected);
 }
 
 void TestBatchRun::expansionLargerThanTheBuffer() {
@@ -157,12 +146,12 @@ void TestBatchRun::expansionLargerThanTheBuffer() {
     QCOMPARE(RunCatching(host, state), QString());
     const std::string expected =
         filler + "\r\na\r\n" + filler + "\r\nZembrot Version 1.00 BETA\r\n" + filler + "\r\nc\r\n";
-    QVERIFY(ReadAll(m_programDir + "RUN_BAT.BAT") == QByteArray::fromStdString(expected));
+    QVERIFY(readAll(m_programDir + "RUN_BAT.BAT") == QByteArray::fromStdString(expected));
 
     host.files = {"/d/a.txt", "/d/b.txt"};
     host.script = filler + "\r\n";
     QCOMPARE(RunCatching(host, state), QString());
-    QVERIFY(ReadAll(m_programDir + "RUN_BAT.BAT") ==
+    QVERIFY(readAll(m_programDir + "RUN_BAT.BAT") ==
             QByteArray::fromStdString(filler + "\r\n" + filler + "\r\n"));
 }
 
@@ -201,7 +190,7 @@ void TestBatchRun::modes() {
     expected.insert(expected.end(), {"clear", "count 0"});
     QCOMPARE(host.events, expected);
     QCOMPARE(state.batchFilePath, batch);
-    QCOMPARE(ReadAll(batch), QByteArray("echo a\r\necho b\r\n"));
+    QCOMPARE(readAll(batch), QByteArray("echo a\r\necho b\r\n"));
     QVERIFY(host.files.empty());
     if (asks) {
         QCOMPARE(host.dialogSpec, &zembrot::kSaveBatchDialog);
@@ -215,12 +204,12 @@ void TestBatchRun::cancelEndsTheRun() {
     host.files = {"/d/a.txt"};
     host.script = "echo $1";
     const std::string previous = m_programDir + "previous.bat";
-    QVERIFY(WriteFile(previous, "the last run's batch\r\n"));
+    QVERIFY(writeFile(previous, "the last run's batch\r\n"));
     zembrot::BatchState state{2, previous, m_programDir};
 
     QCOMPARE(RunCatching(host, state), QString());
     QCOMPARE(host.events, (Events{"dialog"}));
-    QCOMPARE(ReadAll(previous), QByteArray("the last run's batch\r\n"));
+    QCOMPARE(readAll(previous), QByteArray("the last run's batch\r\n"));
     QCOMPARE(state.batchFilePath, previous);
     QCOMPARE(host.files.size(), 1u);
     QCOMPARE(host.countText, std::string("unchanged"));
@@ -241,8 +230,8 @@ void TestBatchRun::everyRunAsksAgain() {
     QCOMPARE(RunCatching(host, state), QString());
     QCOMPARE(host.events,
              (Events{"dialog", "launch " + m_programDir + "second.bat", "clear", "count 0"}));
-    QCOMPARE(ReadAll(m_programDir + "first.bat"), QByteArray("echo /a\r\n"));
-    QCOMPARE(ReadAll(m_programDir + "second.bat"), QByteArray("echo /b\r\n"));
+    QCOMPARE(readAll(m_programDir + "first.bat"), QByteArray("echo /a\r\n"));
+    QCOMPARE(readAll(m_programDir + "second.bat"), QByteArray("echo /b\r\n"));
 }
 
 void TestBatchRun::ioErrors_data() {
@@ -266,7 +255,7 @@ void TestBatchRun::ioErrors() {
     QFETCH(QString, message);
 
     QVERIFY(QDir(m_dir->path()).mkdir("folder"));
-    QVERIFY(WriteFile(m_programDir + "plain.txt", "x"));
+    QVERIFY(writeFile(m_programDir + "plain.txt", "x"));
     const std::string path = where.isEmpty() || where.startsWith('/')
                                  ? where.toStdString()
                                  : m_programDir + where.toStdString();
@@ -330,7 +319,7 @@ void TestBatchRun::launchFailureAfterTheRunEnds() {
 
     QCOMPARE(RunCatching(host, state), QString::fromStdString("Unable to run " + batch));
     QCOMPARE(host.events, (Events{"launch " + batch, "clear", "count 0"}));
-    QCOMPARE(ReadAll(batch), QByteArray("echo /d/a.txt\r\n"));
+    QCOMPARE(readAll(batch), QByteArray("echo /d/a.txt\r\n"));
 }
 
 void TestBatchRun::modeTexts() {

@@ -1,11 +1,11 @@
 // The fast expansion (a script compiled once, filled per file) and the
 // one-sweep passes against the expansion done literally with the edit
 // operations, over random scripts and names rich in "$", digits and line ends.
-#include "BatchWriter.h"
-#include "FieldViews.h"
-#include "ScriptExpansion.h"
-#include "ScriptTemplate.h"
-#include "WorkBuffer.h"
+#include "engine/BatchWriter.h"
+#include "engine/FieldViews.h"
+#include "engine/ScriptExpansion.h"
+#include "engine/ScriptTemplate.h"
+#include "engine/WorkBuffer.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,5 +1,6 @@
-#include "ScriptExpansion.h"
-#include "WorkBuffer.h"
+#include "engine/ScriptExpansion.h"
+#include "engine/WorkBuffer.h"
+#include "tests/support/TestBytes.h"
 
 #include <QtTest>
 
@@ -10,10 +11,6 @@ using zembrot::PathStyle;
 Q_DECLARE_METATYPE(zembrot::PathStyle)
 
 namespace {
-
-std::string Std(const QByteArray& bytes) {
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
 
 // The buffer's lines as the batch file holds them, each with its CR LF.
 QByteArray BatchLines(const zembrot::WorkBuffer& buffer) {

@@ -1,4 +1,5 @@
-#include "FileFields.h"
+#include "engine/FileFields.h"
+#include "tests/support/TestBytes.h"
 
 #include <QtTest>
 
@@ -7,18 +8,6 @@
 using zembrot::PathStyle;
 
 Q_DECLARE_METATYPE(zembrot::PathStyle)
-
-namespace {
-
-QByteArray Bytes(const std::string& text) {
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string Std(const QByteArray& bytes) {
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-} // namespace
 
 class TestFileFields final : public QObject {
     Q_OBJECT

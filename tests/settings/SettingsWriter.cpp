@@ -1,9 +1,8 @@
 // Writes a fixed set of settings into the folder named on the command line.
 // The settings tests run it as another user or under a file size limit, to
 // see refused writes even when the tests themselves run as root.
-#include "Error.h"
-#include "FakeSettingsTarget.h"
-#include "SettingsFile.h"
+#include "platform/Error.h"
+#include "settings/SettingsFile.h"
 
 #include <csignal>
 #include <cstdio>
@@ -22,15 +21,15 @@ int main(int argc, char** argv) {
         const rlimit size{limit, limit};
         setrlimit(RLIMIT_FSIZE, &size);
     }
-    FakeSettingsTarget target;
-    target.top = 1;
-    target.left = 2;
-    target.width = 3;
-    target.height = 4;
-    target.script = "/new/RUN_BAT.BAT";
-    target.mode = 1;
+    zembrot::Settings settings;
+    settings.top = 1;
+    settings.left = 2;
+    settings.width = 3;
+    settings.height = 4;
+    settings.batchFilePath = "/new/RUN_BAT.BAT";
+    settings.mode = 1;
     try {
-        zembrot::WriteSettings(argv[1], target, zembrot::PathStyle::Posix);
+        zembrot::WriteSettings(argv[1], settings);
     } catch (const zembrot::Error& error) {
         std::fputs(error.what(), stderr);
         return 1;

@@ -1,4 +1,5 @@
-#include "ProfileFile.h"
+#include "settings/ProfileFile.h"
+#include "tests/support/TestBytes.h"
 
 #include <QTest>
 
@@ -6,22 +7,6 @@
 #include <string>
 
 using zembrot::ProfileFile;
-
-namespace {
-
-std::string Bytes(const QByteArray& data) {
-    return std::string(data.constData(), data.size());
-}
-QByteArray Bytes(const std::string& data) {
-    return QByteArray(data.data(), qsizetype(data.size()));
-}
-
-// A literal with NULs inside, whole.
-template <std::size_t N> QByteArray Raw(const char (&text)[N]) {
-    return QByteArray(text, N - 1);
-}
-
-} // namespace
 
 class ProfileFileTest final : public QObject {
     Q_OBJECT
@@ -109,8 +94,8 @@ void ProfileFileTest::value() {
     QFETCH(bool, present);
     QFETCH(QByteArray, expected);
 
-    const ProfileFile profile(Bytes(file));
-    const std::optional<std::string> value = profile.value(Bytes(section), Bytes(key));
+    const ProfileFile profile(Std(file));
+    const std::optional<std::string> value = profile.value(Std(section), Std(key));
     QCOMPARE(value.has_value(), present);
     if (present)
         QCOMPARE(Bytes(*value), expected);
@@ -184,8 +169,8 @@ void ProfileFileTest::set() {
     QFETCH(QByteArray, value);
     QFETCH(QByteArray, after);
 
-    ProfileFile profile(Bytes(before));
-    profile.set(Bytes(section), Bytes(key), Bytes(value));
+    ProfileFile profile(Std(before));
+    profile.set(Std(section), Std(key), Std(value));
     QCOMPARE(Bytes(profile.bytes()), after);
 }
 
@@ -211,7 +196,7 @@ void ProfileFileTest::writtenValueReadsBack() {
 
     for (const char* start : {"", "[A]\nK=old\n", "[A]\r\n"}) {
         ProfileFile profile{std::string(start)};
-        profile.set("A", "K", Bytes(value));
+        profile.set("A", "K", Std(value));
         const auto read = profile.value("A", "K");
         QVERIFY(read.has_value());
         QCOMPARE(Bytes(*read), value);

@@ -1,7 +1,8 @@
-#include "Error.h"
-#include "FakeSettingsTarget.h"
-#include "SettingsFile.h"
-#include "TestFiles.h"
+#include "platform/Error.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsValues.h"
+#include "tests/support/TestBytes.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,12 +20,11 @@
 
 using zembrot::DialogId;
 using zembrot::PathStyle;
+using zembrot::Settings;
+
+Q_DECLARE_METATYPE(zembrot::PathStyle)
 
 namespace {
-
-template <std::size_t N> QByteArray Raw(const char (&text)[N]) {
-    return QByteArray(text, N - 1);
-}
 
 QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
@@ -54,6 +54,10 @@ QList<QByteArray> ForeignLines(const QByteArray& bytes) {
         kept.append(line);
     }
     return kept;
+}
+
+std::string& Folder(Settings& settings, DialogId dialog) {
+    return settings.dialogFolders[static_cast<std::size_t>(dialog)];
 }
 
 std::string Dir(const QTemporaryDir& folder) {
@@ -106,7 +110,6 @@ private slots:
     void initialDirectory_data();
     void initialDirectory();
     void firstStartWithoutFile();
-    void readsKeysInOrder();
     void newFileAndNeverConfirmedDialog();
     void writeKeepsHandWrittenFile_data();
     void writeKeepsHandWrittenFile();
@@ -164,10 +167,8 @@ void SettingsFileTest::integerForms() {
 
     QTemporaryDir folder;
     QVERIFY(writeFile(IniPath(folder), "[Default]\nTop=" + value + "\n"));
-    FakeSettingsTarget target;
-    target.top = 111;
-    zembrot::ReadSettings(Dir(folder), target, PathStyle::Posix);
-    QCOMPARE(target.top, expected);
+    // A value that is no number leaves the window's own coordinate.
+    QCOMPARE(zembrot::ReadSettings(Dir(folder)).top.value_or(111), expected);
 }
 
 void SettingsFileTest::modeWrapsToSixteenBits_data() {
@@ -189,95 +190,74 @@ void SettingsFileTest::modeWrapsToSixteenBits() {
 
     QTemporaryDir folder;
     QVERIFY(writeFile(IniPath(folder), "[Options]\nMode=" + value + "\n"));
-    FakeSettingsTarget target;
-    target.mode = 99;
-    zembrot::ReadSettings(Dir(folder), target, PathStyle::Posix);
-    QCOMPARE(int(target.mode), expected);
+    QCOMPARE(int(zembrot::ReadSettings(Dir(folder)).mode), expected);
 }
 
 void SettingsFileTest::initialDirectory_data() {
-    QTest::addColumn<bool>("dos");
+    QTest::addColumn<PathStyle>("style");
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("DOS folder loses its backslash")
-        << true << QByteArray("C:\\DOS\\") << QByteArray("C:\\DOS");
-    QTest::newRow("DOS drive root keeps it") << true << QByteArray("C:\\") << QByteArray("C:\\");
+        << PathStyle::Dos << QByteArray("C:\\DOS\\") << QByteArray("C:\\DOS");
+    QTest::newRow("DOS drive root keeps it")
+        << PathStyle::Dos << QByteArray("C:\\") << QByteArray("C:\\");
     QTest::newRow("DOS three characters ending in backslash")
-        << true << QByteArray("ab\\") << QByteArray("ab\\");
-    QTest::newRow("DOS lone backslash is dropped") << true << QByteArray("\\") << QByteArray("");
-    QTest::newRow("DOS drive only") << true << QByteArray("C:") << QByteArray("C:");
+        << PathStyle::Dos << QByteArray("ab\\") << QByteArray("ab\\");
+    QTest::newRow("DOS lone backslash is dropped")
+        << PathStyle::Dos << QByteArray("\\") << QByteArray("");
+    QTest::newRow("DOS drive only") << PathStyle::Dos << QByteArray("C:") << QByteArray("C:");
     QTest::newRow("DOS without separator")
-        << true << QByteArray("C:\\DOS") << QByteArray("C:\\DOS");
+        << PathStyle::Dos << QByteArray("C:\\DOS") << QByteArray("C:\\DOS");
     QTest::newRow("DOS slash is no separator")
-        << true << QByteArray("C:/x/") << QByteArray("C:/x/");
+        << PathStyle::Dos << QByteArray("C:/x/") << QByteArray("C:/x/");
     QTest::newRow("POSIX folder loses its slash")
-        << false << QByteArray("/home/ann/") << QByteArray("/home/ann");
-    QTest::newRow("POSIX root keeps it") << false << QByteArray("/") << QByteArray("/");
+        << PathStyle::Posix << QByteArray("/home/ann/") << QByteArray("/home/ann");
+    QTest::newRow("POSIX root keeps it") << PathStyle::Posix << QByteArray("/") << QByteArray("/");
     QTest::newRow("POSIX three characters are no root")
-        << false << QByteArray("/a/") << QByteArray("/a");
+        << PathStyle::Posix << QByteArray("/a/") << QByteArray("/a");
     QTest::newRow("POSIX backslash is no separator")
-        << false << QByteArray("C:\\DOS\\") << QByteArray("C:\\DOS\\");
-    QTest::newRow("empty stays empty") << false << QByteArray("") << QByteArray("");
+        << PathStyle::Posix << QByteArray("C:\\DOS\\") << QByteArray("C:\\DOS\\");
+    QTest::newRow("empty stays empty") << PathStyle::Posix << QByteArray("") << QByteArray("");
 }
 
 void SettingsFileTest::initialDirectory() {
-    QFETCH(bool, dos);
+    QFETCH(PathStyle, style);
     QFETCH(QByteArray, value);
     QFETCH(QByteArray, expected);
 
-    QTemporaryDir folder;
-    QVERIFY(writeFile(IniPath(folder), "[Files]\nInput=" + value + "\n"));
-    FakeSettingsTarget target;
-    zembrot::ReadSettings(Dir(folder), target, dos ? PathStyle::Dos : PathStyle::Posix);
-    QCOMPARE(QByteArray::fromStdString(target.initialDirectories[DialogId::OpenScript]), expected);
+    QCOMPARE(Bytes(zembrot::InitialDirectory(Std(value), style)), expected);
 }
 
 void SettingsFileTest::firstStartWithoutFile() {
     QTemporaryDir folder;
     const std::string dir = Dir(folder);
-    FakeSettingsTarget target;
-    target.mode = 2;
-    zembrot::ReadSettings(dir, target, PathStyle::Posix);
+    const Settings settings = zembrot::ReadSettings(dir);
 
-    QCOMPARE(target.top, 10);
-    QCOMPARE(target.left, 20);
-    QCOMPARE(target.width, 222);
-    QCOMPARE(target.height, 129);
-    QCOMPARE(int(target.mode), 0);
-    QCOMPARE(target.script, dir + "RUN_BAT.BAT");
-    const std::string withoutSlash = folder.path().toStdString();
-    QCOMPARE(target.initialDirectories.size(), std::size_t(4));
-    for (const auto& [dialog, directory] : target.initialDirectories)
-        QCOMPARE(directory, withoutSlash);
+    // No coordinate: the window keeps the placement it was created with.
+    QVERIFY(!settings.top && !settings.left && !settings.width && !settings.height);
+    QCOMPARE(int(settings.mode), 0);
+    QCOMPARE(settings.batchFilePath, dir + "RUN_BAT.BAT");
+    for (const std::string& stored : settings.dialogFolders)
+        QCOMPARE(stored, dir);
     QVERIFY(!QFileInfo::exists(IniPath(folder)));
-}
-
-void SettingsFileTest::readsKeysInOrder() {
-    QTemporaryDir folder;
-    FakeSettingsTarget target;
-    zembrot::ReadSettings(Dir(folder), target, PathStyle::Posix);
-    const std::vector<std::string> expected = {"top",       "left",     "width",      "height",
-                                               "script",    "mode",     "SaveScript", "OpenScript",
-                                               "SaveBatch", "OpenFiles"};
-    QCOMPARE(target.calls, expected);
 }
 
 void SettingsFileTest::newFileAndNeverConfirmedDialog() {
     QTemporaryDir folder;
     const std::string dir = Dir(folder);
-    FakeSettingsTarget written;
+    Settings written;
     written.top = -20;
     written.left = 5;
     written.width = 300;
     written.height = 200;
-    written.script = dir + "RUN_BAT.BAT"; // after a run in Execute mode
+    written.batchFilePath = dir + "RUN_BAT.BAT"; // after a run in Execute mode
     written.mode = 0;
-    written.fileNames[DialogId::OpenScript] = "/scripts/in.bsc";
-    written.fileNames[DialogId::SaveBatch] = "/batches/out.bat";
-    written.fileNames[DialogId::OpenFiles] = "/data/a.txt";
+    Folder(written, DialogId::OpenScript) = "/scripts/";
+    Folder(written, DialogId::SaveBatch) = "/batches/";
+    Folder(written, DialogId::OpenFiles) = "/data/";
     // SaveScript was never confirmed.
-    zembrot::WriteSettings(dir, written, PathStyle::Posix);
+    zembrot::WriteSettings(dir, written);
 
     const QByteArray expected = "[Default]\nTop=-20\nLeft=5\nWidth=300\nHeight=200\n\n"
                                 "[Options]\nScript=" +
@@ -288,14 +268,11 @@ void SettingsFileTest::newFileAndNeverConfirmedDialog() {
     QCOMPARE(readAll(IniPath(folder)), expected);
     QCOMPARE(Entries(folder.path()), QStringList{"ZEMBROT.INI"});
 
-    FakeSettingsTarget read;
-    zembrot::ReadSettings(dir, read, PathStyle::Posix);
-    QCOMPARE(read.top, -20);
-    QCOMPARE(read.script, written.script);
-    QCOMPARE(read.initialDirectories[DialogId::OpenScript], std::string("/scripts"));
-    QCOMPARE(read.initialDirectories[DialogId::SaveScript], std::string());
-    QCOMPARE(read.initialDirectories[DialogId::SaveBatch], std::string("/batches"));
-    QCOMPARE(read.initialDirectories[DialogId::OpenFiles], std::string("/data"));
+    // Present and empty is no default.
+    Settings read = zembrot::ReadSettings(dir);
+    QCOMPARE(read.top, std::optional<int>(-20));
+    QCOMPARE(read.batchFilePath, written.batchFilePath);
+    QCOMPARE(read.dialogFolders, written.dialogFolders);
 }
 
 void SettingsFileTest::writeKeepsHandWrittenFile_data() {
@@ -384,17 +361,17 @@ void SettingsFileTest::writeKeepsHandWrittenFile() {
 
     QTemporaryDir folder;
     QVERIFY(writeFile(IniPath(folder), before));
-    FakeSettingsTarget target;
-    target.top = -20;
-    target.left = 7;
-    target.width = 310;
-    target.height = 200;
-    target.script = "/p/RUN_BAT.BAT";
-    target.mode = 0;
-    target.fileNames[DialogId::OpenScript] = "/s/in.bsc";
-    target.fileNames[DialogId::SaveBatch] = "/b/run.bat";
-    target.fileNames[DialogId::OpenFiles] = "/f/a.txt";
-    zembrot::WriteSettings(Dir(folder), target, PathStyle::Posix);
+    Settings settings;
+    settings.top = -20;
+    settings.left = 7;
+    settings.width = 310;
+    settings.height = 200;
+    settings.batchFilePath = "/p/RUN_BAT.BAT";
+    settings.mode = 0;
+    Folder(settings, DialogId::OpenScript) = "/s/";
+    Folder(settings, DialogId::SaveBatch) = "/b/";
+    Folder(settings, DialogId::OpenFiles) = "/f/";
+    zembrot::WriteSettings(Dir(folder), settings);
     QCOMPARE(readAll(IniPath(folder)), after);
 }
 
@@ -461,35 +438,31 @@ void SettingsFileTest::badInput() {
     QTemporaryDir folder;
     const std::string dir = Dir(folder);
     QVERIFY(writeFile(IniPath(folder), file));
-    FakeSettingsTarget target;
-    zembrot::ReadSettings(dir, target, PathStyle::Posix);
-    QCOMPARE(target.top, top);
-    QCOMPARE(int(target.mode), mode);
-    QCOMPARE(QByteArray::fromStdString(target.script),
+    Settings settings = zembrot::ReadSettings(dir);
+    QCOMPARE(settings.top.value_or(10), top);
+    QCOMPARE(int(settings.mode), mode);
+    QCOMPARE(QByteArray::fromStdString(settings.batchFilePath),
              script.replace("%d", QByteArray::fromStdString(dir)));
 
-    target.top = 777;
-    target.mode = 2;
-    target.script = "/new/run.bat";
-    target.fileNames[DialogId::OpenFiles] = "/new/files/a.txt";
-    zembrot::WriteSettings(dir, target, PathStyle::Posix);
+    settings.top = 777;
+    settings.mode = 2;
+    settings.batchFilePath = "/new/run.bat";
+    Folder(settings, DialogId::OpenFiles) = "/new/files/";
+    zembrot::WriteSettings(dir, settings);
     const QByteArray after = readAll(IniPath(folder));
     QCOMPARE(ForeignLines(after), ForeignLines(file));
 
-    FakeSettingsTarget reread;
-    zembrot::ReadSettings(dir, reread, PathStyle::Posix);
-    QCOMPARE(reread.top, 777);
+    Settings reread = zembrot::ReadSettings(dir);
+    QCOMPARE(reread.top, std::optional<int>(777));
     QCOMPARE(int(reread.mode), 2);
-    QCOMPARE(reread.script, std::string("/new/run.bat"));
-    QCOMPARE(reread.initialDirectories[DialogId::OpenFiles], std::string("/new/files"));
+    QCOMPARE(reread.batchFilePath, std::string("/new/run.bat"));
+    QCOMPARE(Folder(reread, DialogId::OpenFiles), std::string("/new/files/"));
 }
 
 void SettingsFileTest::readDoesNotWaitOnPipe() {
     QTemporaryDir folder;
     QCOMPARE(mkfifo(IniPath(folder).toLocal8Bit().constData(), 0600), 0);
-    FakeSettingsTarget target;
-    zembrot::ReadSettings(Dir(folder), target, PathStyle::Posix);
-    QCOMPARE(target.script, Dir(folder) + "RUN_BAT.BAT");
+    QCOMPARE(zembrot::ReadSettings(Dir(folder)).batchFilePath, Dir(folder) + "RUN_BAT.BAT");
 }
 
 void SettingsFileTest::refusedWrite_data() {
@@ -527,9 +500,8 @@ void SettingsFileTest::refusedWrite() {
     const QStringList entries = Entries(folder.path());
     const std::string programDirectory = programFolder.toStdString() + "/";
 
-    FakeSettingsTarget target;
     try {
-        zembrot::WriteSettings(programDirectory, target, PathStyle::Posix);
+        zembrot::WriteSettings(programDirectory, Settings());
         QFAIL("the write was not refused");
     } catch (const zembrot::Error& error) {
         QCOMPARE(QByteArray(error.what()),
@@ -639,9 +611,9 @@ void SettingsFileTest::symbolicLinkFollowed() {
     const QString ini = IniPath(folder);
     QCOMPARE(symlink(link.toLocal8Bit().constData(), ini.toLocal8Bit().constData()), 0);
 
-    FakeSettingsTarget target;
-    target.top = 33;
-    zembrot::WriteSettings(Dir(folder), target, PathStyle::Posix);
+    Settings settings;
+    settings.top = 33;
+    zembrot::WriteSettings(Dir(folder), settings);
 
     char buffer[4096] = {};
     QVERIFY(readlink(ini.toLocal8Bit().constData(), buffer, sizeof buffer - 1) > 0);
@@ -668,9 +640,9 @@ void SettingsFileTest::permissionsKept() {
     QVERIFY(writeFile(IniPath(folder), "[Default]\nTop=1\n"));
     QCOMPARE(chmod(ini.constData(), mode_t(mode)), 0);
 
-    FakeSettingsTarget target;
-    target.top = 2;
-    zembrot::WriteSettings(Dir(folder), target, PathStyle::Posix);
+    Settings settings;
+    settings.top = 2;
+    zembrot::WriteSettings(Dir(folder), settings);
     struct stat info {};
     QCOMPARE(stat(ini.constData(), &info), 0);
     QCOMPARE(int(info.st_mode & 07777), mode);

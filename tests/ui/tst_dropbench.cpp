@@ -1,5 +1,5 @@
-#include "Fakes.h"
-#include "Zembrot1.h"
+#include "tests/support/FakeDialogs.h"
+#include "ui/Zembrot1.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +25,11 @@ long residentKilobytes(const char* field = "VmRSS:") {
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
         if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
+            return line.mid(static_cast<qsizetype>(qstrlen(field)))
+                .trimmed()
+                .split(' ')
+                .value(0)
+                .toLong();
     }
     return -1;
 }

@@ -1,9 +1,9 @@
-#include "About.h"
-#include "ErrorGuard.h"
-#include "Fakes.h"
-#include "ModalAnswerer.h"
-#include "TestFiles.h"
-#include "Zembrot1.h"
+#include "tests/support/FakeDialogs.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestFiles.h"
+#include "ui/About.h"
+#include "ui/ErrorGuard.h"
+#include "ui/Zembrot1.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -20,7 +20,12 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+
+// A handler run under the error guard.
+using Handler = std::function<void()>;
+Q_DECLARE_METATYPE(Handler)
 
 namespace {
 
@@ -117,6 +122,10 @@ private:
             press(button.toLatin1().constData());
     }
     QStringList visiblePanels() const;
+    // The script as a run reads it.
+    std::string scriptBytes() const {
+        return static_cast<const zembrot::BatchHost&>(*m_form).scriptBytes();
+    }
     QString text(const char* label) const { return child<QLabel>(label)->text(); }
     // A drag and drop sent to the window as the platform sends it, at the
     // centre of the named control; Qt finds the widget that takes it.
@@ -190,16 +199,19 @@ bool TestWindow::sendDrop(const char* over, const QMimeData& data) {
 // ---- the error guard ----
 
 void TestWindow::guardShowsError_data() {
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<Handler>("handler");
     QTest::addColumn<QString>("message");
-    QTest::newRow("the program's error") << 0 << "Unable to write to /x/ZEMBROT.INI.";
-    QTest::newRow("a standard exception") << 1 << "bad things.";
-    QTest::newRow("anything else") << 2 << "Unknown error.";
-    QTest::newRow("nothing thrown") << 3 << "";
+    QTest::newRow("the program's error")
+        << Handler([] { throw zembrot::Error("Unable to write to /x/ZEMBROT.INI"); })
+        << "Unable to write to /x/ZEMBROT.INI.";
+    QTest::newRow("a standard exception")
+        << Handler([] { throw std::runtime_error("bad things"); }) << "bad things.";
+    QTest::newRow("anything else") << Handler([] { throw 42; }) << "Unknown error.";
+    QTest::newRow("nothing thrown") << Handler([] {}) << "";
 }
 
 void TestWindow::guardShowsError() {
-    QFETCH(int, kind);
+    QFETCH(Handler, handler);
     QFETCH(QString, message);
     createWindow();
     QString shown;
@@ -214,12 +226,7 @@ void TestWindow::guardShowsError() {
     }
     bool after = false;
     RunGuarded(m_form.get(), [&] {
-        if (kind == 0)
-            throw zembrot::Error("Unable to write to /x/ZEMBROT.INI");
-        if (kind == 1)
-            throw std::runtime_error("bad things");
-        if (kind == 2)
-            throw 42;
+        handler();
         after = true;
     });
     QCOMPARE(shown, message);
@@ -333,7 +340,7 @@ void TestWindow::modeFromSettings() {
     QCOMPARE(text("BMode"), shownAtStart);
     for (int i = 0; i < presses; ++i)
         press("SpeedButton12");
-    QCOMPARE(int(m_form->batchMode()), modeAfter);
+    QCOMPARE(int(m_form->batchState().mode), modeAfter);
     QCOMPARE(text("BMode"), shownAfter);
 }
 
@@ -559,8 +566,6 @@ void TestWindow::geometryRoundTrip() {
         }
         if (frame.left() != -1)
             QCOMPARE(m_form->pos(), frame.topLeft());
-        QCOMPARE(m_form->windowWidth(), frame.width());
-        QCOMPARE(m_form->windowHeight(), frame.height());
         m_form->close();
         const QByteArray ini = readAll(iniPath());
         QCOMPARE(iniValue(ini, "Width").toInt(), frame.width());
@@ -636,7 +641,7 @@ void TestWindow::fileDialogsKeepTheirNames() {
     QCOMPARE(m_dialogs->calls[2].id, zembrot::DialogId::SaveBatch);
     QVERIFY(m_dialogs->calls[2].initialDirectory.startsWith(out));
     QCOMPARE(m_dialogs->calls[2].lastFileName, QString());
-    QCOMPARE(QString::fromStdString(m_form->batchFilePath()), out + "/run.bat");
+    QCOMPARE(QString::fromStdString(m_form->batchState().batchFilePath), out + "/run.bat");
     QVERIFY(m_launcher->launched.isEmpty());
 
     m_form->close();
@@ -732,8 +737,8 @@ void TestWindow::scriptTextKeepsCharacters() {
                                          "b\n\tc\n"));
     QCOMPARE(m_form->ScriptText(), QString::fromUtf8("a\xc2\xa0"
                                                      "b\r\n\tc\r\n"));
-    QCOMPARE(m_form->scriptText(), std::string("a\xc2\xa0"
-                                               "b\r\n\tc\r\n"));
+    QCOMPARE(scriptBytes(), std::string("a\xc2\xa0"
+                                        "b\r\n\tc\r\n"));
 }
 
 // ---- drops ----
@@ -923,7 +928,7 @@ void TestWindow::scriptLoadSaveRoundTrip() {
     m_dialogs->answers = {source, target};
     press("SpeedButton15");
     QCOMPARE(m_form->ScriptText(), script);
-    QCOMPARE(m_form->scriptText(), bytes.toStdString());
+    QCOMPARE(scriptBytes(), bytes.toStdString());
     press("SpeedButton14");
     QCOMPARE(readAll(target), bytes);
     QCOMPARE(m_dialogs->calls[0].id, zembrot::DialogId::OpenScript);

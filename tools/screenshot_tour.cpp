@@ -1,9 +1,9 @@
 // Walks through the program's views in a real window and writes a PNG of each,
 // taken from the screen as the display shows it.
 
-#include "About.h"
-#include "Fakes.h"
-#include "Zembrot1.h"
+#include "tests/support/FakeDialogs.h"
+#include "ui/About.h"
+#include "ui/Zembrot1.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,6 @@
-#include "IoError.h"
+#include "engine/ErrorTexts.h"
+
+#include "platform/FileIo.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -9,10 +11,9 @@ namespace {
 
 // Whether the folder that would hold path exists.
 bool FolderExists(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
+    const std::string folder(FolderPrefix(path));
+    if (folder.empty())
         return true; // the working directory
-    const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
     struct stat info {};
     return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "BatchHost.h"
-#include "Error.h"
-#include "Launcher.h"
+#include "engine/BatchHost.h"
+#include "platform/Launcher.h"
 
 #include <optional>
 #include <string>
@@ -20,12 +19,12 @@ public:
     const zembrot::FileDialogSpec* dialogSpec = nullptr;
 
     std::size_t fileCount() const override { return files.size(); }
-    std::string file(std::size_t index) const override { return files.at(index); }
+    std::string_view fileName(std::size_t index) const override { return files.at(index); }
     void clearFiles() override {
         files.clear();
         events.push_back("clear");
     }
-    std::string scriptText() const override { return script; }
+    std::string scriptBytes() const override { return script; }
     void setFileCountText(std::string_view text) override {
         countText = text;
         events.push_back("count " + countText);

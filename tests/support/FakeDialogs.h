@@ -1,8 +1,9 @@
 #pragma once
 
-#include "Dialogs.h"
-#include "Error.h"
-#include "Launcher.h"
+#include "platform/Error.h"
+#include "platform/Launcher.h"
+#include "ui/Dialogs.h"
+#include "ui/Utf8.h"
 
 #include <QList>
 #include <QString>
@@ -26,8 +27,7 @@ public:
     std::optional<QString> runFileDialog(QWidget*, const zembrot::FileDialogSpec& dialog,
                                          const QString& initialDirectory,
                                          const QString& lastFileName) override {
-        calls.append({dialog.id, QString::fromUtf8(dialog.title.data(), dialog.title.size()),
-                      initialDirectory, lastFileName});
+        calls.append({dialog.id, Utf8ToQString(dialog.title), initialDirectory, lastFileName});
         if (answers.empty())
             return std::nullopt;
         std::optional<QString> answer = std::move(answers.front());

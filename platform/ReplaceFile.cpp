@@ -1,4 +1,7 @@
-#include "FileBytes.h"
+#include "platform/ReplaceFile.h"
+
+#include "platform/FileDescriptor.h"
+#include "platform/FileIo.h"
 
 #include <cerrno>
 #include <chrono>
@@ -13,36 +16,6 @@ namespace {
 
 // Linux's own limit of links followed in one name.
 constexpr int kMaxLinks = 40;
-
-// Closes a descriptor on every way out of a scope.
-class FileDescriptor final {
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    // Closes now, so that a failing close is seen: it may report a lost write.
-    int close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
-
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 int ReadLink(const std::string& path, std::size_t sizeHint, std::string& target) {
     std::string buffer(sizeHint + 1 > 256 ? sizeHint + 1 : 256, '\0');
@@ -78,23 +51,11 @@ int ResolveLinks(const std::string& path, std::string& resolved) {
         std::string target;
         if (const int error = ReadLink(current, static_cast<std::size_t>(info.st_size), target))
             return error;
-        current =
-            (!target.empty() && target.front() == '/') ? target : DirectoryOf(current) + target;
+        current = (!target.empty() && target.front() == '/')
+                      ? target
+                      : std::string(FolderPrefix(current)) + target;
     }
     return ELOOP;
-}
-
-int WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
 }
 
 int WriteInPlace(const std::string& path, std::string_view bytes) {
@@ -113,7 +74,7 @@ int WriteInPlace(const std::string& path, std::string_view bytes) {
 // Opens a new, unused name beside the target: its own name with a dot in front
 // (hidden) and a suffix that no other writer picks.
 int CreateTemporary(const std::string& target, mode_t mode, std::string& name, int& fd) {
-    const std::string directory = DirectoryOf(target);
+    const std::string directory(FolderPrefix(target));
     const std::string base = target.substr(directory.size());
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -139,35 +100,6 @@ void SyncDirectory(const std::string& directory) {
 }
 
 } // namespace
-
-int ReadFileBytes(const std::string& path, std::string& bytes) {
-    bytes.clear();
-    // Non-blocking, so that opening a pipe does not wait for a writer.
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!file.valid())
-        return errno;
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0)
-        return errno;
-    if (!S_ISREG(info.st_mode))
-        return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    if (info.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            bytes.clear();
-            return error;
-        }
-        if (count == 0)
-            return 0;
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-}
 
 int ReplaceFileBytes(const std::string& path, std::string_view bytes) {
     std::string target;
@@ -212,7 +144,7 @@ int ReplaceFileBytes(const std::string& path, std::string_view bytes) {
         ::unlink(temporary.c_str());
         return error;
     }
-    SyncDirectory(DirectoryOf(target));
+    SyncDirectory(std::string(FolderPrefix(target)));
     return 0;
 }
 

@@ -1,14 +1,18 @@
-#include "BatchRun.h"
-#include "Error.h"
-#include "FakeHost.h"
-#include "PosixLauncher.h"
+#include "engine/BatchRun.h"
+#include "platform/Error.h"
+#include "platform/PosixLauncher.h"
+#include "tests/support/FakeHost.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +26,18 @@ QStringList Entries(const QString& folder) {
 
 zembrot::PosixLauncher Detached(std::string interpreter = "/bin/sh") {
     return zembrot::PosixLauncher(zembrot::PosixLauncher::Options{false, std::move(interpreter)});
+}
+
+// Whether every process the launches started has ended. The launcher detaches
+// its batches; this test is their subreaper, so they come back to it as
+// orphans and can be waited for: a check made afterwards sees all they did.
+bool DescendantsEnded() {
+    for (;;) {
+        const pid_t pid = ::waitpid(-1, nullptr, WNOHANG);
+        if (pid > 0 || (pid < 0 && errno == EINTR))
+            continue;
+        return pid < 0 && errno == ECHILD;
+    }
 }
 
 QString LaunchError(zembrot::Launcher& launcher, const std::string& batch) {
@@ -39,6 +55,7 @@ class TestLauncher final : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void runsTheBatchWithoutCarriageReturns();
@@ -52,6 +69,10 @@ private:
     QByteArray m_oldTmpDir;
 };
 
+void TestLauncher::initTestCase() {
+    QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+}
+
 void TestLauncher::init() {
     m_work = std::make_unique<QTemporaryDir>();
     m_temp = std::make_unique<QTemporaryDir>();
@@ -62,7 +83,8 @@ void TestLauncher::init() {
 
 void TestLauncher::cleanup() {
     // Every copy is removed once its batch has ended or failed to start.
-    QTRY_COMPARE(Entries(m_temp->path()), QStringList());
+    QTRY_VERIFY(DescendantsEnded());
+    QCOMPARE(Entries(m_temp->path()), QStringList());
     if (m_oldTmpDir.isEmpty())
         qunsetenv("TMPDIR");
     else
@@ -79,21 +101,16 @@ void TestLauncher::runsTheBatchWithoutCarriageReturns() {
     zembrot::BatchState state{0, {}, m_work->path().toStdString() + "/"};
     zembrot::RunBatch(host, state, zembrot::PathStyle::Posix);
 
+    QTRY_VERIFY(DescendantsEnded());
     const QString folder = m_work->path();
     const QStringList expected{".hidden.done", ".hidden.stdin",   "RUN_BAT.BAT",     "alpha.done",
                                "alpha.stdin",  "beta gamma.done", "beta gamma.stdin"};
-    QTRY_COMPARE(Entries(folder), expected);
-
-    QFile batch(folder + "/RUN_BAT.BAT");
-    QVERIFY(batch.open(QIODevice::ReadOnly));
-    QVERIFY(batch.readAll().contains("touch \"alpha.done\"\r\n"));
+    QCOMPARE(Entries(folder), expected);
+    QVERIFY(readAll(folder + "/RUN_BAT.BAT").contains("touch \"alpha.done\"\r\n"));
 
     // The commands keep the program's standard input.
-    QFile seen(folder + "/alpha.stdin");
-    QTRY_VERIFY(seen.size() > 0);
-    QVERIFY(seen.open(QIODevice::ReadOnly));
     const QString ours = QFile::symLinkTarget("/proc/self/fd/0");
-    QCOMPARE(QString::fromLocal8Bit(seen.readAll()).trimmed(), ours);
+    QCOMPARE(QString::fromLocal8Bit(readAll(folder + "/alpha.stdin")).trimmed(), ours);
 }
 
 void TestLauncher::failuresToStart_data() {
@@ -110,13 +127,11 @@ void TestLauncher::failuresToStart() {
     QFETCH(bool, batchExists);
 
     const std::string batch = m_work->filePath("run me.bat").toStdString();
-    if (batchExists) {
-        QFile file(QString::fromStdString(batch));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("touch started\r\n");
-    }
+    if (batchExists)
+        QVERIFY(writeFile(batch, "touch started\r\n"));
     zembrot::PosixLauncher launcher = Detached(interpreter.toStdString());
     QCOMPARE(LaunchError(launcher, batch), QString::fromStdString("Unable to run " + batch));
+    QTRY_VERIFY(DescendantsEnded());
     QVERIFY(!QFile::exists(m_work->filePath("started")));
 }
 

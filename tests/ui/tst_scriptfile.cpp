@@ -1,7 +1,7 @@
-#include "Error.h"
-#include "ScriptFile.h"
-#include "TestFiles.h"
-#include "Windows1252.h"
+#include "platform/Error.h"
+#include "tests/support/TestFiles.h"
+#include "ui/ScriptFile.h"
+#include "ui/Windows1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,8 +122,11 @@ void TestScriptFile::loadRefused_data() {
     QTest::newRow("size counts the bytes before line ends are joined")
         << QStringLiteral("breaks.bsc") << QByteArray("\r\n").repeated(16379) + "x"
         << QStringLiteral("Text greater than 32K");
-    QTest::newRow("a device that reports no size")
-        << QStringLiteral("/dev/zero") << QByteArray() << QStringLiteral("Text greater than 32K");
+    // Neither a device nor a pipe is read: one may never end, the other waits for a writer.
+    QTest::newRow("a device that never ends")
+        << QStringLiteral("/dev/zero") << QByteArray() << QStringLiteral("Cannot open file %1");
+    QTest::newRow("a pipe without a writer")
+        << QStringLiteral("pipe.bsc") << QByteArray() << QStringLiteral("Cannot open file %1");
     QTest::newRow("missing file") << QStringLiteral("missing.bsc") << QByteArray()
                                   << QStringLiteral("Cannot open file %1");
     QTest::newRow("a folder") << QStringLiteral(".") << QByteArray()
@@ -142,6 +145,8 @@ void TestScriptFile::loadRefused() {
     const QString fileName = QDir::isAbsolutePath(name) ? name : m_dir.filePath(name);
     if (!bytes.isEmpty())
         QVERIFY(writeFile(fileName, bytes));
+    if (name == QLatin1String("pipe.bsc"))
+        QCOMPARE(::mkfifo(QFile::encodeName(fileName).constData(), 0600), 0);
     QCOMPARE(errorOf([&] { LoadScriptFile(fileName); }),
              error.replace(QStringLiteral("%1"), QDir::toNativeSeparators(fileName)));
 }

@@ -1,6 +1,7 @@
-#include "ModalAnswerer.h"
-#include "QtDialogs.h"
-#include "TestFiles.h"
+#include "tests/support/FileDialogAnswers.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestFiles.h"
+#include "ui/QtDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,18 +31,6 @@ const zembrot::FileDialogSpec& specOf(zembrot::DialogId id) {
 
 QString canonical(const QString& path) {
     return QFileInfo(path).canonicalFilePath();
-}
-
-// Types the name into Qt's own file dialog and confirms it, as the user would.
-void typeAndAccept(QWidget* widget, const QString& name) {
-    auto* dialog = qobject_cast<QFileDialog*>(widget);
-    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (!edit) {
-        dialog->reject();
-        return;
-    }
-    edit->setText(name);
-    static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, as the Save button does
 }
 
 void reject(QWidget* widget) {
@@ -125,7 +114,9 @@ void TestQtDialogs::qtFilter() {
     QFETCH(QString, qt);
 
     const QByteArray utf8 = filter.toUtf8();
-    QCOMPARE(QtDialogs::qtFilter(std::string_view(utf8.constData(), utf8.size())), qt);
+    QCOMPARE(QtDialogs::qtFilter(
+                 std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))),
+             qt);
 }
 
 void TestQtDialogs::dialogSetUp_data() {

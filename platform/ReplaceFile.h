@@ -5,11 +5,6 @@
 
 namespace zembrot {
 
-// Reads a regular file's bytes whole. Returns 0 or the errno of the failure;
-// anything but a regular file (a folder, a pipe, a device) is refused with
-// EISDIR or EINVAL and never read, so that a start cannot hang on a pipe.
-int ReadFileBytes(const std::string& path, std::string& bytes);
-
 // Replaces the file's contents so that a failure leaves the old file whole: a
 // temporary file beside it is written, flushed to disk and renamed over it. A
 // symbolic link is followed and its target replaced; an existing file keeps

@@ -1,10 +1,13 @@
-#include "PosixLauncher.h"
-#include "Error.h"
+#include "platform/PosixLauncher.h"
+
+#include "platform/Error.h"
+#include "platform/FileIo.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <limits>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,39 +38,6 @@ private:
     std::string m_path;
 };
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t done = ::write(fd, data, size);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        size -= static_cast<std::size_t>(done);
-    }
-    return true;
-}
-
-// Reads the whole file; false when it cannot be read.
-bool ReadFile(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char chunk[65536];
-    ssize_t got;
-    while ((got = ::read(fd, chunk, sizeof chunk)) != 0) {
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            return false;
-        }
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return true;
-}
-
 // The batch as /bin/sh reads it: each CR LF becomes LF, other bytes stay.
 std::string WithoutCarriageReturns(std::string_view batch) {
     std::string copy;
@@ -88,7 +58,7 @@ std::string WriteTempCopy(std::string_view copy) {
     const int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0)
         return {};
-    const bool written = WriteAll(fd, copy.data(), copy.size());
+    const bool written = WriteAll(fd, copy) == 0;
     if (::close(fd) != 0 || !written) {
         ::unlink(path.c_str());
         return {};
@@ -121,14 +91,6 @@ std::string FindTerminal() {
     return {};
 }
 
-// The folder the batch runs in: the batch file's own.
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {};
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 // In a forked child of a possibly threaded program only async-signal-safe
 // calls are made. A child that gives up removes the copy (unless its parent
 // will) and reports errno to the launching process.
@@ -153,7 +115,7 @@ void PosixLauncher::launch(const std::string& batchFile) {
     const Error failure("Unable to run " + batchFile);
 
     std::string batch;
-    if (!ReadFile(batchFile, batch))
+    if (ReadRegularFile(batchFile, batch, std::numeric_limits<std::size_t>::max()) != 0)
         throw failure;
     TempFile copy(WriteTempCopy(WithoutCarriageReturns(batch)));
     if (copy.path().empty())
@@ -161,7 +123,8 @@ void PosixLauncher::launch(const std::string& batchFile) {
 
     const std::string terminal = m_options.useTerminal ? FindTerminal() : std::string();
     const bool inTerminal = !terminal.empty();
-    const std::string folder = FolderOf(batchFile);
+    // The batch runs in its own folder.
+    const std::string folder(FolderPrefix(batchFile));
     const std::string& shell = m_options.interpreter;
     const char* const copyPath = copy.path().c_str();
 

@@ -1,0 +1,37 @@
+#include "platform/FileDescriptor.h"
+
+#include <cerrno>
+#include <unistd.h>
+#include <utility>
+
+namespace zembrot {
+
+FileDescriptor::~FileDescriptor() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)) {}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+int FileDescriptor::close() {
+    const int fd = std::exchange(m_fd, -1);
+    if (fd < 0)
+        return EBADF;
+    // On Linux the descriptor is gone even when close() reports EINTR; it
+    // must not be closed again.
+    if (::close(fd) != 0 && errno != EINTR)
+        return errno;
+    return 0;
+}
+
+} // namespace zembrot

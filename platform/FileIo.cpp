@@ -1,0 +1,68 @@
+#include "platform/FileIo.h"
+
+#include "platform/FileDescriptor.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zembrot {
+
+int WriteAll(int fd, std::string_view bytes, WriteFunction writeFunction) {
+    while (!bytes.empty()) {
+        const ssize_t written = writeFunction(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (written == 0)
+            return ENOSPC;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+int ReadRegularFile(const std::string& path, std::string& bytes, std::size_t maxSize) {
+    bytes.clear();
+    // Non-blocking, so that opening a pipe does not wait for a writer.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.valid())
+        return errno;
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        return errno;
+    if (!S_ISREG(info.st_mode))
+        return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    const auto size = static_cast<std::size_t>(info.st_size);
+    if (size > maxSize)
+        return EFBIG;
+    bytes.reserve(size);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            bytes.clear();
+            return error;
+        }
+        if (count == 0)
+            return 0;
+        // The file may have grown since it was looked at.
+        if (bytes.size() + static_cast<std::size_t>(count) > maxSize) {
+            bytes.clear();
+            return EFBIG;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+std::string_view FolderPrefix(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
+} // namespace zembrot

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace zembrot {
+
+// The signature of ::write(), so that tests can hand the write loop a device
+// that misbehaves.
+using WriteFunction = ssize_t (*)(int fd, const void* data, std::size_t size);
+
+// Writes every byte, resuming after a short write or a signal. Returns 0 or the
+// errno of the failure; a write that makes no progress is ENOSPC, since
+// calling it again would loop for ever.
+int WriteAll(int fd, std::string_view bytes, WriteFunction writeFunction = ::write);
+
+// Reads a regular file whole into bytes. Returns 0 or the errno of the
+// failure: anything but a regular file (a folder, a pipe, a device) is refused
+// with EISDIR or EINVAL without waiting on it, and a file of more than
+// maxSize bytes with EFBIG. On a failure bytes is empty.
+int ReadRegularFile(const std::string& path, std::string& bytes, std::size_t maxSize);
+
+// Everything up to and including the last "/": the folder a path lies in, as a
+// prefix to put before a name in that folder. Empty for a name without a
+// folder, which lies in the working directory.
+std::string_view FolderPrefix(std::string_view path);
+
+} // namespace zembrot

@@ -1,0 +1,160 @@
+#include "platform/FileIo.h"
+#include "tests/support/TestBytes.h"
+#include "tests/support/TestFiles.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// Stand-ins for ::write() that misbehave in one way each; every call is
+// counted, and what they accept is kept.
+struct WriteLog {
+    int calls = 0;
+    std::string accepted;
+};
+WriteLog g_log;
+
+// Makes no progress three times, then takes everything: a loop that calls
+// again after no progress would end up "succeeding" here, one that spins for
+// good would never return.
+ssize_t WritesNothingAtFirst(int, const void* data, std::size_t size) {
+    if (++g_log.calls <= 3)
+        return 0;
+    g_log.accepted.append(static_cast<const char*>(data), size);
+    return static_cast<ssize_t>(size);
+}
+
+ssize_t WritesThreeAtATime(int, const void* data, std::size_t size) {
+    ++g_log.calls;
+    const std::size_t taken = size < 3 ? size : 3;
+    g_log.accepted.append(static_cast<const char*>(data), taken);
+    return static_cast<ssize_t>(taken);
+}
+
+ssize_t InterruptedEveryOtherCall(int, const void* data, std::size_t size) {
+    if (g_log.calls++ % 2 == 0) {
+        errno = EINTR;
+        return -1;
+    }
+    g_log.accepted.append(static_cast<const char*>(data), size);
+    return static_cast<ssize_t>(size);
+}
+
+ssize_t FailsWithIoError(int, const void*, std::size_t) {
+    ++g_log.calls;
+    errno = EIO;
+    return -1;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(zembrot::WriteFunction)
+
+class TestFileIo final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writeAll_data();
+    void writeAll();
+    void readRegularFile_data();
+    void readRegularFile();
+    void folderPrefix_data();
+    void folderPrefix();
+};
+
+void TestFileIo::writeAll_data() {
+    QTest::addColumn<zembrot::WriteFunction>("write");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QByteArray>("accepted");
+
+    // Looping on a write that makes no progress would never end.
+    QTest::newRow("a write that returns 0 is an error, not a loop")
+        << &WritesNothingAtFirst << ENOSPC << QByteArray();
+    QTest::newRow("short writes are resumed")
+        << &WritesThreeAtATime << 0 << QByteArray("0123456789");
+    QTest::newRow("a signal is no error")
+        << &InterruptedEveryOtherCall << 0 << QByteArray("0123456789");
+    QTest::newRow("an error is its errno") << &FailsWithIoError << EIO << QByteArray();
+}
+
+void TestFileIo::writeAll() {
+    QFETCH(zembrot::WriteFunction, write);
+    QFETCH(int, error);
+    QFETCH(QByteArray, accepted);
+
+    g_log = {};
+    QCOMPARE(zembrot::WriteAll(-1, "0123456789", write), error);
+    QCOMPARE(Bytes(g_log.accepted), accepted);
+    QVERIFY(g_log.calls < 10);
+}
+
+void TestFileIo::readRegularFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("a file within the limit") << "file" << 0 << QByteArray("12345678");
+    QTest::newRow("an empty file") << "empty" << 0 << QByteArray();
+    QTest::newRow("a file past the limit") << "large" << EFBIG << QByteArray();
+    QTest::newRow("a missing file") << "missing" << ENOENT << QByteArray();
+    QTest::newRow("a folder") << "folder" << EISDIR << QByteArray();
+    // A pipe without a writer would block a plain open() for good.
+    QTest::newRow("a pipe is not waited on") << "pipe" << EINVAL << QByteArray();
+    QTest::newRow("a device that never ends") << "/dev/zero" << EINVAL << QByteArray();
+}
+
+void TestFileIo::readRegularFile() {
+    QFETCH(QString, kind);
+    QFETCH(int, error);
+    QFETCH(QByteArray, bytes);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.filePath(kind);
+    if (kind == "file")
+        QVERIFY(writeFile(path, "12345678"));
+    else if (kind == "empty")
+        QVERIFY(writeFile(path, ""));
+    else if (kind == "large")
+        QVERIFY(writeFile(path, "123456789"));
+    else if (kind == "folder")
+        QVERIFY(QDir(dir.path()).mkdir(kind));
+    else if (kind == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind.startsWith('/'))
+        path = kind;
+
+    std::string read = "left over";
+    QCOMPARE(zembrot::ReadRegularFile(QFile::encodeName(path).toStdString(), read, 8), error);
+    QCOMPARE(Bytes(read), bytes);
+}
+
+void TestFileIo::folderPrefix_data() {
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("prefix");
+
+    QTest::newRow("a file in a folder")
+        << QByteArray("/home/ann/a.txt") << QByteArray("/home/ann/");
+    QTest::newRow("a file in the root") << QByteArray("/a.txt") << QByteArray("/");
+    QTest::newRow("a relative name") << QByteArray("sub/a.txt") << QByteArray("sub/");
+    QTest::newRow("a bare name lies in the working directory")
+        << QByteArray("a.txt") << QByteArray();
+    QTest::newRow("a folder's own name ends in its slash")
+        << QByteArray("/home/ann/") << QByteArray("/home/ann/");
+    QTest::newRow("a backslash is no separator") << QByteArray("C:\\DOS\\EDIT.COM") << QByteArray();
+}
+
+void TestFileIo::folderPrefix() {
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, prefix);
+    QCOMPARE(Bytes(zembrot::FolderPrefix(Std(path))), prefix);
+}
+
+QTEST_GUILESS_MAIN(TestFileIo)
+#include "tst_fileio.moc"
