@@ -13,6 +13,9 @@ inline std::string Std(const QByteArray& bytes) {
 inline QByteArray Bytes(std::string_view text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
+inline std::string_view View(const QByteArray& bytes) {
+    return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
 
 // A string literal with every byte, NULs included.
 template <std::size_t N> QByteArray Raw(const char (&text)[N]) {

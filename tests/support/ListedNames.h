@@ -1,0 +1,23 @@
+#pragma once
+
+#include "tests/support/TestBytes.h"
+#include "ui/NameBlock.h"
+
+#include <QByteArrayList>
+
+#include <cstddef>
+
+// File names between the tests' byte lists and the list's own storage.
+inline NameBlock BlockOf(const QByteArrayList& names) {
+    NameBlock block;
+    for (const QByteArray& name : names)
+        block.push_back(View(name));
+    return block;
+}
+
+inline QByteArrayList NamesOf(const NameBlock& block) {
+    QByteArrayList names;
+    for (std::size_t i = 0; i < block.size(); ++i)
+        names << Bytes(block[i]);
+    return names;
+}

@@ -1,0 +1,99 @@
+#include "tests/support/ListedNames.h"
+#include "tests/support/TestBytes.h"
+#include "ui/UriList.h"
+
+#include <QByteArrayList>
+#include <QtTest>
+
+// The names a file manager's URL list hands over, as bytes.
+class TestUriList final : public QObject {
+    Q_OBJECT
+private slots:
+    void localNames_data();
+    void localNames();
+    void appendsBehindNamesHeld();
+};
+
+void TestUriList::localNames_data() {
+    QTest::addColumn<QByteArray>("uriList");
+    QTest::addColumn<QByteArrayList>("names");
+
+    QTest::newRow("plain") << QByteArray("file:///home/ann/a.txt\r\n")
+                           << QByteArrayList{"/home/ann/a.txt"};
+    QTest::newRow("percent-encoded UTF-8")
+        << QByteArray("file:///data/Z%C3%BCrich%20at%20night.png\r\n")
+        << QByteArrayList{"/data/Z\xc3\xbcrich at night.png"};
+    QTest::newRow("percent-encoded byte that is not UTF-8")
+        << QByteArray("file:///data/caf%E9%20old.png\r\n")
+        << QByteArrayList{"/data/caf\xe9 old.png"};
+    QTest::newRow("raw byte that is not UTF-8 stays")
+        << QByteArray("file:///data/caf\xe9.png\r\n") << QByteArrayList{"/data/caf\xe9.png"};
+    QTest::newRow("lower-case hex digits")
+        << QByteArray("file:///a%c3%a9\r\n") << QByteArrayList{"/a\xc3\xa9"};
+    QTest::newRow("%2F decodes to the separator it names")
+        << QByteArray("file:///data/a%2Fb.txt\r\n") << QByteArrayList{"/data/a/b.txt"};
+    QTest::newRow("encoded percent, hash and question mark")
+        << QByteArray("file:///data/100%25%20%23%3F.txt\r\n")
+        << QByteArrayList{"/data/100% #?.txt"};
+    QTest::newRow("% without two hex digits stays")
+        << QByteArray("file:///a%zz%4\r\nfile:///b%\r\n") << QByteArrayList{"/a%zz%4", "/b%"};
+    QTest::newRow("encoded newline and tab are kept")
+        << QByteArray("file:///a%0Ab%09c\r\n") << QByteArrayList{"/a\nb\tc"};
+    QTest::newRow("encoded NUL names no file")
+        << QByteArray("file:///a%00b\r\nfile:///c\r\n") << QByteArrayList{"/c"};
+    QTest::newRow("localhost, in any case")
+        << QByteArray("file://localhost/a\r\nfile://LocalHost/b\r\n") << QByteArrayList{"/a", "/b"};
+    QTest::newRow("another host is skipped")
+        << QByteArray("file://server/share/a\r\nfile:///b\r\nfile://localhost.example/c\r\n")
+        << QByteArrayList{"/b"};
+    QTest::newRow("other schemes are skipped")
+        << QByteArray("https://example.org/a.txt\r\nsmb://server/b\r\nfile:///c\r\n")
+        << QByteArrayList{"/c"};
+    QTest::newRow("scheme in upper case") << QByteArray("FILE:///a\r\n") << QByteArrayList{"/a"};
+    QTest::newRow("no authority") << QByteArray("file:/a/b\r\n") << QByteArrayList{"/a/b"};
+    QTest::newRow("query and fragment are no part of the name")
+        << QByteArray("file:///a.txt?x=1\r\nfile:///b.txt#top\r\n")
+        << QByteArrayList{"/a.txt", "/b.txt"};
+    QTest::newRow("# comment line")
+        << QByteArray("# dragged from Files\r\nfile:///a\r\n") << QByteArrayList{"/a"};
+    QTest::newRow("LF line ends") << QByteArray("file:///a\nfile:///b\n")
+                                  << QByteArrayList{"/a", "/b"};
+    QTest::newRow("no trailing line end")
+        << QByteArray("file:///a\r\nfile:///b") << QByteArrayList{"/a", "/b"};
+    QTest::newRow("empty lines and blanks around a URL")
+        << QByteArray("\r\n\r\n  file:///a \t\r\n\n") << QByteArrayList{"/a"};
+    QTest::newRow("the root folder and a folder")
+        << QByteArray("file:///\r\nfile:///home/ann/\r\n") << QByteArrayList{"/", "/home/ann/"};
+    QTest::newRow("duplicates stay, in order")
+        << QByteArray("file:///b\r\nfile:///a\r\nfile:///b\r\n")
+        << QByteArrayList{"/b", "/a", "/b"};
+    QTest::newRow("bare path without a scheme is refused")
+        << QByteArray("/home/ann/a.txt\r\n") << QByteArrayList{};
+    QTest::newRow("relative file URL is refused")
+        << QByteArray("file:a.txt\r\nfile://\r\nfile://localhost\r\n") << QByteArrayList{};
+    QTest::newRow("empty list") << QByteArray() << QByteArrayList{};
+    QTest::newRow("comments only") << QByteArray("#file:///a\r\n") << QByteArrayList{};
+}
+
+void TestUriList::localNames() {
+    QFETCH(QByteArray, uriList);
+    QFETCH(QByteArrayList, names);
+
+    NameBlock block;
+    AppendLocalNames(View(uriList), block);
+    QCOMPARE(NamesOf(block), names);
+    QCOMPARE(HasLocalName(View(uriList)), !names.isEmpty());
+}
+
+// A drop adds to what is listed; a long name and one holding a line break
+// come through whole.
+void TestUriList::appendsBehindNamesHeld() {
+    const QByteArray longName = "/" + QByteArray(10000, 'n');
+    const QByteArray list = "file://" + longName + "\r\nfile:///x%0D%0Ay\r\n";
+    NameBlock block = BlockOf({"/first"});
+    AppendLocalNames(View(list), block);
+    QCOMPARE(NamesOf(block), (QByteArrayList{"/first", longName, "/x\r\ny"}));
+}
+
+QTEST_APPLESS_MAIN(TestUriList)
+#include "tst_urilist.moc"

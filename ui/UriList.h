@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ui/NameBlock.h"
+
+#include <string_view>
+
+// A "text/uri-list" as file managers hand over dragged files: one URL a line,
+// CR LF or LF, "#" lines are comments. Only file: URLs on this machine (no
+// host, or "localhost") name local files; their paths are percent-decoded
+// straight into bytes, so a name that is not UTF-8 stays the name it is. Any
+// other URL, and a path without a scheme, names nothing here.
+
+// Appends the local names of the list to names, in the order given.
+void AppendLocalNames(std::string_view uriList, NameBlock& names);
+
+// Whether the list names at least one local file; reads only up to the first.
+bool HasLocalName(std::string_view uriList);
