@@ -7,7 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -17,6 +17,8 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -67,18 +69,33 @@ int main(int argc, char* argv[]) {
 
     // The designed size is small; a user makes the window larger to read names.
     form.resize(460, 250);
-    const QStringList names = {
-        QStringLiteral("/home/ann/Photos/beach 2019.jpeg"),
-        QStringLiteral("/home/ann/Photos/Zürich at night.png"),
-        QStringLiteral("/home/ann/Documents/report.final.pdf"),
-        QStringLiteral("/home/ann/Music/Ólafur - Lag.flac"),
-    };
-    form.WMDropFiles(names);
+    // The names as bytes: one from an old archive is Latin-1, not UTF-8, and
+    // one holds a tab; the list shows them on one line each.
+    form.WMDropFiles({
+        "/home/ann/Photos/beach 2019.jpeg",
+        "/home/ann/Photos/Z\xc3\xbcrich at night.png",
+        "/home/ann/Documents/report.final.pdf",
+        "/home/ann/Music/\xc3\x93lafur - Lag.flac",
+        "/mnt/archive/caf\xe9 old.png",
+        "/mnt/archive/notes\tdraft.txt",
+    });
     shoot(form, QStringLiteral("2-main-after-drop"));
 
     press(form, "SpeedButton7");
-    form.findChild<QListWidget*>(QStringLiteral("ListBox1"))->setCurrentRow(1);
+    auto* list = form.findChild<QListView*>(QStringLiteral("ListBox1"));
+    list->setCurrentIndex(list->model()->index(1, 0));
     shoot(form, QStringLiteral("3-file-list"));
+
+    // A whole camera archive, scrolled to its end.
+    {
+        std::vector<std::string> many;
+        for (int i = 0; i < 1000000; ++i)
+            many.push_back("/mnt/archive/camera/IMG_" + std::to_string(1000000 + i) + ".jpeg");
+        form.WMDropFiles(many);
+    }
+    list->scrollToBottom();
+    list->setCurrentIndex(list->model()->index(list->model()->rowCount() - 3, 0));
+    shoot(form, QStringLiteral("3b-file-list-million"));
 
     press(form, "SpeedButton1");
     press(form, "SpeedButton9");

@@ -6,9 +6,10 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsValues.h"
 #include "ui/Dialogs.h"
-#include "ui/DroppedNames.h"
 #include "ui/ErrorGuard.h"
+#include "ui/FileListModel.h"
 #include "ui/Glyphs.h"
+#include "ui/UriList.h"
 #include "ui/Utf8.h"
 #include "ui_Zembrot1.h"
 
@@ -26,7 +27,6 @@
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTextCursor>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -59,6 +59,30 @@ std::string toFileName(const QString& name) {
 }
 QString fromFileName(const std::string& name) {
     return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
+// The URL list that dragged data carries, as bytes; empty when it has none.
+// Data from another program is fetched when asked for, so it is asked once.
+QByteArray uriListOf(const QMimeData* data) {
+    static const QString uriList = QStringLiteral("text/uri-list");
+    return data && data->hasFormat(uriList) ? data->data(uriList) : QByteArray();
+}
+
+std::string_view bytesOf(const QByteArray& bytes) {
+    return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// A drop is taken as a copy whatever the source proposes: the program only
+// reads the names, and a source told they were moved may delete its own. A
+// source that offers no copy is refused.
+bool acceptAsCopy(QDropEvent* event) {
+    if (!(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
 }
 
 } // namespace
@@ -97,6 +121,8 @@ TForm1::TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const QString& pro
         tokens[tag]->setFocusPolicy(Qt::NoFocus);
     }
 
+    m_fileList = new FileListModel(m_ui->ListBox1);
+    m_ui->ListBox1->setModel(m_fileList);
     m_ui->ListBox1->setItemDelegate(new FixedHeightDelegate(m_ui->ListBox1));
     m_ui->ListBox1->installEventFilter(this);
 
@@ -299,8 +325,8 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 // and puts the keyboard focus where the view is used, never on a toolbar
 // button that a Space meant for the view would press.
 void TForm1::showView(QFrame* toolbar, QFrame* client, QWidget* focus) {
-    for (QFrame* panel : {m_ui->Panel1, m_ui->Panel2, m_ui->Panel3, m_ui->Panel4, m_ui->Panel5,
-                          m_ui->Panel6})
+    for (QFrame* panel :
+         {m_ui->Panel1, m_ui->Panel2, m_ui->Panel3, m_ui->Panel4, m_ui->Panel5, m_ui->Panel6})
         panel->setVisible(panel == toolbar || panel == client);
     focus->setFocus();
 }
@@ -310,7 +336,7 @@ void TForm1::SpeedButton7Click() {
 }
 
 void TForm1::SpeedButton1Click() {
-    m_ui->TotF->setText(QString::number(m_ui->ListBox1->count()));
+    m_ui->TotF->setText(QString::number(m_fileList->count()));
     showView(m_ui->Panel3, m_ui->Panel4, m_ui->SpeedButton7);
 }
 
@@ -342,32 +368,36 @@ void TForm1::SpeedButton11Click() {
     close();
 }
 
+// The run reads the names straight from the list. The batch-file dialog lets
+// events through while the run waits for it, so drops are refused until the
+// run has ended: a name dropped then would be cleared with the others unwritten.
 void TForm1::SpeedButton8Click() {
-    // One copy of the names' bytes for the run, released however it ends.
-    m_runNames.clear();
-    m_runNames.reserve(static_cast<std::size_t>(m_ui->ListBox1->count()));
-    for (int i = 0; i < m_ui->ListBox1->count(); ++i)
-        m_runNames.push_back(toFileName(m_ui->ListBox1->item(i)->text()));
-    const auto release = qScopeGuard([this] { std::vector<std::string>().swap(m_runNames); });
+    m_runLasts = true;
+    const auto ended = qScopeGuard([this] { m_runLasts = false; });
     zembrot::RunBatch(*this, m_state);
 }
 
 // ---- file list ----
 
+// The dialog shows only names it can decode, and the name goes back into the
+// bytes the file system spells.
 void TForm1::SpeedButton3Click() {
-    if (const std::optional<QString> name = runDialog(zembrot::kOpenFilesDialog))
-        m_ui->ListBox1->addItem(*name);
+    const std::optional<QString> name = runDialog(zembrot::kOpenFilesDialog);
+    if (!name)
+        return;
+    NameBlock names;
+    names.push_back(bytesOf(QFile::encodeName(*name)));
+    m_fileList->append(std::move(names));
 }
 
 void TForm1::SpeedButton2Click() {
-    QListWidget* list = m_ui->ListBox1;
-    const QList<QListWidgetItem*> selected = list->selectedItems();
+    QListView* list = m_ui->ListBox1;
+    const QModelIndexList selected = list->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return;
-    delete list->takeItem(list->row(selected.first()));
+    m_fileList->removeRow(selected.first().row());
     // Afterwards no entry is selected, so a second Delete removes nothing.
-    list->clearSelection();
-    list->setCurrentRow(-1);
+    list->selectionModel()->clear();
 }
 
 bool TForm1::ListBox1KeyDown(int key) {
@@ -394,24 +424,35 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::WMDropFiles(const QStringList& names) {
-    // One step for all names: the list lays itself out once.
-    m_ui->ListBox1->addItems(names);
-    m_ui->TotF->setText(QString::number(m_ui->ListBox1->count()));
+void TForm1::WMDropFiles(NameBlock names) {
+    // One insertion for all names: the list lays itself out once.
+    m_fileList->append(std::move(names));
+    m_ui->TotF->setText(QString::number(m_fileList->count()));
+}
+
+void TForm1::WMDropFiles(const std::vector<std::string>& names) {
+    NameBlock block;
+    std::size_t bytes = 0;
+    for (const std::string& name : names)
+        bytes += name.size();
+    block.reserve(bytes, names.size());
+    for (const std::string& name : names)
+        block.push_back(name);
+    WMDropFiles(std::move(block));
 }
 
 // The names are looked at once per drag: a drag of many files sends many moves.
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    m_dragHasNames = CarriesLocalName(event->mimeData());
+    m_dragHasNames = !m_runLasts && HasLocalName(bytesOf(uriListOf(event->mimeData())));
     if (m_dragHasNames)
-        event->acceptProposedAction();
+        acceptAsCopy(event);
     else
         event->ignore();
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event) {
-    if (m_dragHasNames)
-        event->acceptProposedAction();
+    if (m_dragHasNames && !m_runLasts)
+        acceptAsCopy(event);
     else
         event->ignore();
 }
@@ -423,13 +464,16 @@ void TForm1::dragLeaveEvent(QDragLeaveEvent* event) {
 
 void TForm1::dropEvent(QDropEvent* event) {
     m_dragHasNames = false;
-    QStringList names = DroppedNames(event->mimeData());
-    if (names.isEmpty()) {
-        event->ignore();
+    event->ignore();
+    if (m_runLasts)
         return;
-    }
-    event->acceptProposedAction();
-    guarded([&] { WMDropFiles(names); });
+    guarded([&] {
+        // The URL list is let go as soon as its names are read.
+        NameBlock names;
+        AppendLocalNames(bytesOf(uriListOf(event->mimeData())), names);
+        if (!names.empty() && acceptAsCopy(event))
+            WMDropFiles(std::move(names));
+    });
 }
 
 // ---- script editor ----
@@ -496,15 +540,15 @@ QString TForm1::dialogInitialDirectory(zembrot::DialogId dialog) const {
 // ---- zembrot::BatchHost ----
 
 std::size_t TForm1::fileCount() const {
-    return static_cast<std::size_t>(m_ui->ListBox1->count());
+    return m_fileList->count();
 }
 
 std::string_view TForm1::fileName(std::size_t index) const {
-    return m_runNames.at(index);
+    return m_fileList->name(index);
 }
 
 void TForm1::clearFiles() {
-    m_ui->ListBox1->clear();
+    m_fileList->clear();
 }
 
 std::string TForm1::scriptBytes() const {

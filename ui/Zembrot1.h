@@ -2,6 +2,7 @@
 
 #include "engine/BatchHost.h"
 #include "engine/FileDialogSpec.h"
+#include "ui/NameBlock.h"
 #include "ui/ScriptFile.h"
 #include "ui/WindowGeometry.h"
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 class Dialogs;
+class FileListModel;
 class QDialog;
 class QFrame;
 class QMenu;
@@ -50,6 +52,8 @@ public:
     const zembrot::BatchState& batchState() const { return m_state; }
     // The folder the dialog opens in, as the settings gave it.
     QString dialogInitialDirectory(zembrot::DialogId dialog) const;
+    // The files to process, as ListBox1 shows them.
+    const FileListModel& fileList() const { return *m_fileList; }
 
     // The designed handlers; each runs under the error guard when the window
     // calls it, and may be called directly.
@@ -69,8 +73,11 @@ public:
     void SpeedButton2Click();
     // Delete and Insert in the list; true when the key was taken.
     bool ListBox1KeyDown(int key);
-    // Appends the dropped names, in order and unchanged, and shows the count once.
-    void WMDropFiles(const QStringList& names);
+    // Appends the names, as bytes in the order given and unchanged, and shows
+    // the new count once. A drop hands over its names in one block; the other
+    // form takes names one by one, such as those given on the command line.
+    void WMDropFiles(NameBlock names);
+    void WMDropFiles(const std::vector<std::string>& names);
     // The token buttons: the sender's "tag" 0..4 inserts "$1".."$5" in place of the selection.
     void SpeedButton16Click(QObject* sender);
     void SpeedButton15Click();
@@ -126,9 +133,9 @@ private:
     WindowGeometry m_geometry;
     std::array<FileDialogState, 4> m_fileDialogs;
     ScriptEncoding m_scriptEncoding = ScriptEncoding::Utf8;
-    // The listed names as bytes while a run lasts: the run may read them from
-    // several threads, which must not touch the list widget.
-    std::vector<std::string> m_runNames;
+    FileListModel* m_fileList = nullptr; // owned by ListBox1
+    // The list must not change while a run reads it: drops are refused until it ends.
+    bool m_runLasts = false;
     QMenu* m_popupMenu = nullptr;
     QDialog* m_aboutBox = nullptr;
     bool m_dragHasNames = false; // the drag in progress carries local names

@@ -1,8 +1,10 @@
 #include "platform/PosixLauncher.h"
 #include "tests/support/FileDialogAnswers.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestBytes.h"
 #include "tests/support/TestFiles.h"
 #include "ui/About.h"
+#include "ui/FileListModel.h"
 #include "ui/QtDialogs.h"
 #include "ui/Zembrot1.h"
 
@@ -12,14 +14,21 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QUrl>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,15 +41,31 @@ bool click(QWidget& window, const char* name) {
     return true;
 }
 
+// Creates an empty file whose name is these bytes, UTF-8 or not.
+bool createFile(const QByteArray& name) {
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    return fd >= 0 && ::close(fd) == 0;
+}
+
+// The names in a folder as the file system spells them, sorted.
+std::vector<std::string> namesIn(const QByteArray& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.toStdString()))
+        names.push_back(entry.path().filename().native());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // Drops local files on a widget the way the window system delivers a drop:
 // enter, move and drop through the application, so that they travel up to the
-// first widget that accepts drops.
-void dropFiles(QWidget* target, const QStringList& names) {
-    QList<QUrl> urls;
-    for (const QString& name : names)
-        urls.append(QUrl::fromLocalFile(name));
+// first widget that accepts drops. The names go as a file manager writes
+// them, as percent-encoded bytes.
+void dropFiles(QWidget* target, const QByteArrayList& names) {
+    QByteArray uriList;
+    for (const QByteArray& name : names)
+        uriList += "file://" + name.toPercentEncoding("/") + "\r\n";
     QMimeData data;
-    data.setUrls(urls);
+    data.setData(QStringLiteral("text/uri-list"), uriList);
     const QPoint at = target->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
@@ -67,10 +92,10 @@ void TestEndToEnd::userMakesAndRunsABatch() {
     const QString work = workDir.path();
     const QString first = work + QStringLiteral("/first file.txt");
     const QString second = work + QStringLiteral("/Zürich.data.csv");
-    for (const QString& name : {first, second}) {
-        QFile file(name);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
+    // A name from an old archive, in Latin-1: not UTF-8, so no dialog shows it.
+    const QByteArray third = QFile::encodeName(work) + "/caf\xe9 old.png";
+    for (const QByteArray& name : {QFile::encodeName(first), QFile::encodeName(second), third})
+        QVERIFY(createFile(name));
     QVERIFY(QDir(work).mkdir(QStringLiteral("scripts")));
     const QString scriptFile = work + QStringLiteral("/scripts/make done.bsc");
 
@@ -84,24 +109,26 @@ void TestEndToEnd::userMakesAndRunsABatch() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    auto* list = form.findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    auto* list = form.findChild<QListView*>(QStringLiteral("ListBox1"));
     auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     auto* totF = form.findChild<QLabel*>(QStringLiteral("TotF"));
     QVERIFY(list && memo && totF);
 
     ModalAnswerer answerer;
 
-    // One file through "Add files to list", one dropped from the file manager.
+    // One file through "Add files to list", two dropped from the file manager.
     QVERIFY(click(form, "SpeedButton7"));
     answerer.expect("QFileDialog", [&](QWidget* dialog) { typeAndAccept(dialog, first); });
     QVERIFY(click(form, "SpeedButton3"));
-    QTRY_COMPARE(list->count(), 1);
-    dropFiles(list, {second});
-    QCOMPARE(list->count(), 2);
-    QCOMPARE(list->item(0)->text(), first);
-    QCOMPARE(list->item(1)->text(), second);
+    QTRY_COMPARE(list->model()->rowCount(), 1);
+    dropFiles(list, {QFile::encodeName(second), third});
+    QCOMPARE(list->model()->rowCount(), 3);
+    QCOMPARE(list->model()->index(0, 0).data().toString(), first);
+    QCOMPARE(list->model()->index(1, 0).data().toString(), second);
+    QCOMPARE(list->model()->index(2, 0).data().toString(), QString::fromUtf8(third));
+    QCOMPARE(Bytes(form.fileList().name(2)), third);
     QVERIFY(click(form, "SpeedButton1"));
-    QCOMPARE(totF->text(), QStringLiteral("2"));
+    QCOMPARE(totF->text(), QStringLiteral("3"));
 
     // The script, typed; saved, cleared and loaded back.
     QVERIFY(click(form, "SpeedButton9"));
@@ -126,26 +153,26 @@ void TestEndToEnd::userMakesAndRunsABatch() {
     QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
     QVERIFY(answerer.allAnswered());
 
-    const QByteArray expected = "touch \"" + work.toUtf8() +
-                                "/first file.done\"\r\n"
-                                "printf '%s\\n' \"" +
-                                first.toUtf8() + "\" >> \"" + work.toUtf8() +
-                                "/seen.txt\"\r\n"
-                                "touch \"" +
-                                work.toUtf8() +
-                                "/Zürich.done\"\r\n"
-                                "printf '%s\\n' \"" +
-                                second.toUtf8() + "\" >> \"" + work.toUtf8() + "/seen.txt\"\r\n";
-    QCOMPARE(readAll(programDirectory + QStringLiteral("RUN_BAT.BAT")), expected);
-    QCOMPARE(list->count(), 0);
+    const QByteArray folder = QFile::encodeName(work);
+    const auto linesFor = [&folder](const QByteArray& name, const QByteArray& stem) {
+        return "touch \"" + folder + "/" + stem + ".done\"\r\nprintf '%s\\n' \"" + name +
+               "\" >> \"" + folder + "/seen.txt\"\r\n";
+    };
+    QCOMPARE(readAll(programDirectory + QStringLiteral("RUN_BAT.BAT")),
+             linesFor(first.toUtf8(), "first file") + linesFor(second.toUtf8(), "Zürich") +
+                 linesFor(third, "caf\xe9 old"));
+    QCOMPARE(list->model()->rowCount(), 0);
     QCOMPARE(totF->text(), QStringLiteral("0"));
 
-    // The batch ran: both names were touched, in list order, with no CR in them.
+    // The batch ran: every name was touched, in list order, with no CR in
+    // them and the Latin-1 byte unchanged.
     const QString seen = work + QStringLiteral("/seen.txt");
-    QTRY_COMPARE_WITH_TIMEOUT(readAll(seen), first.toUtf8() + '\n' + second.toUtf8() + '\n', 10000);
-    QVERIFY(QFile::exists(work + QStringLiteral("/first file.done")));
-    QVERIFY(QFile::exists(work + QStringLiteral("/Zürich.done")));
-    QCOMPARE(QDir(work).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 5);
+    QTRY_COMPARE_WITH_TIMEOUT(readAll(seen),
+                              first.toUtf8() + '\n' + second.toUtf8() + '\n' + third + '\n', 10000);
+    QCOMPARE(namesIn(folder),
+             (std::vector<std::string>{"Z\xc3\xbcrich.data.csv", "Z\xc3\xbcrich.done",
+                                       "caf\xe9 old.done", "caf\xe9 old.png", "first file.done",
+                                       "first file.txt", "scripts", "seen.txt"}));
 
     // Closing keeps what the next start needs.
     QVERIFY(form.close());

@@ -10,11 +10,13 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
 // Answers file dialogs from a queue (a cancel when it runs dry) and records
-// every call, beep and refusal box.
+// every call, beep and refusal box. whileOpen, when set, runs while a dialog
+// is shown, as events do behind a real one.
 class FakeDialogs final : public Dialogs {
 public:
     struct Call {
@@ -28,6 +30,8 @@ public:
                                          const QString& initialDirectory,
                                          const QString& lastFileName) override {
         calls.append({dialog.id, Utf8ToQString(dialog.title), initialDirectory, lastFileName});
+        if (whileOpen)
+            whileOpen(dialog);
         if (answers.empty())
             return std::nullopt;
         std::optional<QString> answer = std::move(answers.front());
@@ -38,6 +42,7 @@ public:
     void showError(QWidget*, const QString& message) override { errors.append(message); }
 
     std::deque<std::optional<QString>> answers;
+    std::function<void(const zembrot::FileDialogSpec&)> whileOpen;
     QList<Call> calls;
     int beeps = 0;
     QStringList errors;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/TestBytes.h"
+#include "ui/FileListModel.h"
 #include "ui/NameBlock.h"
 
 #include <QByteArrayList>
@@ -19,5 +20,12 @@ inline QByteArrayList NamesOf(const NameBlock& block) {
     QByteArrayList names;
     for (std::size_t i = 0; i < block.size(); ++i)
         names << Bytes(block[i]);
+    return names;
+}
+
+inline QByteArrayList NamesOf(const FileListModel& list) {
+    QByteArrayList names;
+    for (std::size_t i = 0; i < list.count(); ++i)
+        names << Bytes(list.name(i));
     return names;
 }

@@ -1,21 +1,30 @@
 #include "tests/support/FakeDialogs.h"
+#include "tests/support/TestBytes.h"
+#include "ui/FileListModel.h"
 #include "ui/Zembrot1.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QUrl>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
+
+// The program's memory bars, with names listed and shown.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryMeasured = false; // the sanitizer's own memory would count
+#else
+constexpr bool kMemoryMeasured = true;
+#endif
 
 // The resident memory of this process in kB as the kernel counts it: now
 // ("VmRSS:") or at its highest so far ("VmHWM:").
@@ -32,6 +41,26 @@ long residentKilobytes(const char* field = "VmRSS:") {
                 .toLong();
     }
     return -1;
+}
+
+// The name of picture i, as a camera folder holds them.
+QByteArray pictureName(int i) {
+    return "/home/user/pictures/holiday 2024/IMG_" + QByteArray::number(i).rightJustified(7, '0') +
+           ".jpeg";
+}
+
+QByteArray listedName(const TForm1& form, int row) {
+    return Bytes(form.fileList().name(std::size_t(row)));
+}
+
+// What a file manager hands over for that many pictures: a URL list of
+// local names, one a line.
+QByteArray pictureUriList(int count) {
+    QByteArray list;
+    list.reserve(qsizetype(count) * 64);
+    for (int i = 0; i < count; ++i)
+        list += "file://" + pictureName(i).replace(" ", "%20") + "\r\n";
+    return list;
 }
 
 // Dragged data as the platform hands it over from another program: the URL
@@ -55,48 +84,48 @@ private:
 } // namespace
 
 // A drop of many names from the file manager, the way the platform delivers
-// it to the shown window, until the list has laid itself out; and a run over
-// as many names from the button.
+// it to the shown window, until the count is shown and the window drawn; and
+// a run over as many names from the button. The times are printed; the
+// memory the program holds with the names listed is checked against its bars.
 class BenchDrop final : public QObject {
     Q_OBJECT
 private slots:
     void drop_data();
     void drop();
-    void runFromButton_data() { drop_data(); }
+    void runFromButton_data();
     void runFromButton();
 };
 
 void BenchDrop::drop_data() {
     QTest::addColumn<int>("count");
-    QTest::newRow("1,000 names") << 1000;
-    QTest::newRow("100,000 names") << 100000;
+    QTest::addColumn<bool>("listShown"); // the file list view is open during the drop
+    QTest::addColumn<long>("barKilobytes");
+    QTest::newRow("1,000 names") << 1000 << false << 60L * 1024;
+    QTest::newRow("100,000 names") << 100000 << false << 60L * 1024;
+    QTest::newRow("1,000,000 names") << 1000000 << false << 150L * 1024;
+    QTest::newRow("1,000,000 names, list open") << 1000000 << true << 150L * 1024;
 }
 
 void BenchDrop::drop() {
     QFETCH(int, count);
+    QFETCH(bool, listShown);
+    QFETCH(long, barKilobytes);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     FakeDialogs dialogs;
     FakeLauncher launcher;
     TForm1 form(dialogs, launcher, QDir::toNativeSeparators(dir.path()) + QDir::separator());
+    form.resize(460, 250);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* list = form.findChild<QListView*>(QStringLiteral("ListBox1"));
+    if (listShown)
+        form.SpeedButton7Click();
+    QApplication::processEvents();
 
     const long before = residentKilobytes();
-    // What a file manager hands over: a URL list of local names, freed once
-    // the drop is done.
-    QByteArray uriList;
-    for (int i = 0; i < count; ++i) {
-        uriList +=
-            QUrl::fromLocalFile(QStringLiteral("/home/user/pictures/holiday 2024/IMG_%1.jpeg")
-                                    .arg(i, 6, 10, QLatin1Char('0')))
-                .toEncoded();
-        uriList += "\r\n";
-    }
-    auto data = std::make_unique<ForeignUriList>(std::move(uriList));
-
-    auto* list = form.findChild<QListWidget*>(QStringLiteral("ListBox1"));
-    list->clear();
+    auto data = std::make_unique<ForeignUriList>(pictureUriList(count));
+    const qsizetype listBytes = data->data(QStringLiteral("text/uri-list")).size();
     QBENCHMARK_ONCE {
         const QPoint at = form.rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
@@ -107,16 +136,40 @@ void BenchDrop::drop() {
         form.repaint();
     }
     data.reset();
-    QCOMPARE(list->count(), count);
+    QCOMPARE(form.fileList().count(), std::size_t(count));
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("TotF"))->text(), QString::number(count));
+    QCOMPARE(listedName(form, count - 1), pictureName(count - 1));
 
-    // The list view shown with every name in it, then the memory it holds.
-    QMetaObject::invokeMethod(&form, [&form] { form.SpeedButton7Click(); });
+    // The list view shown with every name in it and scrolled to its end, as
+    // a user looks at it; then the memory the program holds.
+    if (!listShown)
+        form.SpeedButton7Click();
     QApplication::processEvents();
     list->scrollToBottom();
     form.repaint();
-    qInfo("resident memory: %ld kB before the drop, %ld kB with %d names listed, %ld kB at most",
-          before, residentKilobytes(), count, residentKilobytes("VmHWM:"));
+    const long listed = residentKilobytes();
+    qInfo("%d names, a URL list of %lld bytes: resident memory %ld kB before the drop, %ld kB "
+          "with the names listed, %ld kB at most",
+          count, static_cast<long long>(listBytes), before, listed, residentKilobytes("VmHWM:"));
+    QVERIFY(list->verticalScrollBar()->value() > 0 || count < 100);
+    if (kMemoryMeasured)
+        QVERIFY2(listed < barKilobytes, qPrintable(QString::number(listed)));
+
+    // Delete still removes the selected entry alone, and no other.
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(count - 2, 0));
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(form.fileList().count(), std::size_t(count - 1));
+    QCOMPARE(listedName(form, count - 3), pictureName(count - 3));
+    QCOMPARE(listedName(form, count - 2), pictureName(count - 1));
+    QVERIFY(!list->currentIndex().isValid());
+}
+
+void BenchDrop::runFromButton_data() {
+    QTest::addColumn<int>("count");
+    QTest::newRow("1,000 names") << 1000;
+    QTest::newRow("100,000 names") << 100000;
+    QTest::newRow("1,000,000 names") << 1000000;
 }
 
 // "Run Process" over the listed names in Execute mode: the run file written,
@@ -131,11 +184,13 @@ void BenchDrop::runFromButton() {
     TForm1 form(dialogs, launcher, programDirectory);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QStringList names;
-    for (int i = 0; i < count; ++i)
-        names << QStringLiteral("/home/user/pictures/holiday 2024/IMG_%1.jpeg")
-                     .arg(i, 6, 10, QLatin1Char('0'));
-    form.WMDropFiles(names);
+    {
+        std::vector<std::string> names;
+        names.reserve(std::size_t(count));
+        for (int i = 0; i < count; ++i)
+            names.push_back(pictureName(i).toStdString());
+        form.WMDropFiles(names);
+    }
     form.SpeedButton9Click();
     form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))
         ->setPlainText(
@@ -147,7 +202,7 @@ void BenchDrop::runFromButton() {
         form.repaint();
     }
     QCOMPARE(launcher.launched.size(), 1);
-    QCOMPARE(form.findChild<QListWidget*>(QStringLiteral("ListBox1"))->count(), 0);
+    QCOMPARE(form.fileList().count(), std::size_t(0));
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("TotF"))->text(), QStringLiteral("0"));
     QVERIFY(QFileInfo(programDirectory + QStringLiteral("RUN_BAT.BAT")).size() > count * 100);
 }

@@ -1,15 +1,19 @@
 #include "tests/support/FakeDialogs.h"
+#include "tests/support/ListedNames.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestBytes.h"
 #include "tests/support/TestFiles.h"
 #include "ui/About.h"
 #include "ui/ErrorGuard.h"
+#include "ui/FileListModel.h"
 #include "ui/Zembrot1.h"
 
 #include <QAbstractButton>
+#include <QByteArrayList>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -17,7 +21,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QUrl>
 #include <QtTest>
 
 #include <functional>
@@ -39,18 +42,11 @@ QString iniValue(const QByteArray& ini, const QString& key) {
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
-QList<QUrl> localUrls(const QStringList& names) {
-    QList<QUrl> urls;
-    for (const QString& name : names)
-        urls.append(QUrl::fromLocalFile(name));
-    return urls;
-}
-
-QStringList itemTexts(const QListWidget* list) {
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
-    return texts;
+std::vector<std::string> byteNames(const QByteArrayList& names) {
+    std::vector<std::string> bytes;
+    for (const QByteArray& name : names)
+        bytes.push_back(Std(name));
+    return bytes;
 }
 
 } // namespace
@@ -92,11 +88,15 @@ private slots:
     void scriptTextKeepsCharacters();
     void dropReachesList_data();
     void dropReachesList();
+    void dropTakenAsCopy_data();
+    void dropTakenAsCopy();
     void dropRefused_data();
     void dropRefused();
+    void noDropWhileRunLasts();
     void noChildTakesDrops();
     void deleteEntries_data();
     void deleteEntries();
+    void singleSelection();
     void insertOpensDialog_data();
     void insertOpensDialog();
     void otherKeysLeftToList();
@@ -127,9 +127,20 @@ private:
         return static_cast<const zembrot::BatchHost&>(*m_form).scriptBytes();
     }
     QString text(const char* label) const { return child<QLabel>(label)->text(); }
+    QListView* list() const { return child<QListView>("ListBox1"); }
+    QByteArrayList listed() const { return NamesOf(m_form->fileList()); }
+    // Names put straight into the list, as a hand would, with no count shown.
+    void putInList(const QByteArrayList& names) {
+        qobject_cast<FileListModel*>(list()->model())->append(BlockOf(names));
+    }
+    void selectRow(int row) { list()->setCurrentIndex(list()->model()->index(row, 0)); }
+    int currentRow() const { return list()->currentIndex().row(); }
     // A drag and drop sent to the window as the platform sends it, at the
     // centre of the named control; Qt finds the widget that takes it.
-    bool sendDrop(const char* over, const QMimeData& data);
+    // The drop's resulting action, IgnoreAction when it was refused.
+    Qt::DropAction sendDrop(const char* over, const QMimeData& data,
+                            Qt::DropActions possible = Qt::CopyAction,
+                            Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<FakeDialogs> m_dialogs;
@@ -180,20 +191,23 @@ QStringList TestWindow::visiblePanels() const {
     return visible;
 }
 
-bool TestWindow::sendDrop(const char* over, const QMimeData& data) {
+Qt::DropAction TestWindow::sendDrop(const char* over, const QMimeData& data,
+                                    Qt::DropActions possible, Qt::KeyboardModifiers modifiers) {
     QWidget* target = child(over);
     const QPoint at = target->mapTo(m_form.get(), target->rect().center());
     QWindow* window = m_form->windowHandle();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at, possible, &data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(window, &enter);
     if (!enter.isAccepted()) {
         QDragLeaveEvent leave;
         QApplication::sendEvent(window, &leave);
-        return false;
+        return Qt::IgnoreAction;
     }
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    if (enter.dropAction() != Qt::CopyAction)
+        return enter.dropAction();
+    QDropEvent drop(at, possible, &data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(window, &drop);
-    return drop.isAccepted();
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
 
 // ---- the error guard ----
@@ -249,9 +263,9 @@ void TestWindow::buttonsCarryHintAndGlyph() {
         QVERIFY2(!button->icon().isNull(), qPrintable(name));
         QVERIFY2(!button->icon().pixmap(button->iconSize()).isNull(), qPrintable(name));
     }
-    QCOMPARE(child<QListWidget>("ListBox1")->sizeHintForRow(0), -1);
-    child<QListWidget>("ListBox1")->addItem(QStringLiteral("/a"));
-    QCOMPARE(child<QListWidget>("ListBox1")->sizeHintForRow(0), 16);
+    QCOMPARE(list()->sizeHintForRow(0), -1);
+    putInList({"/a"});
+    QCOMPARE(list()->sizeHintForRow(0), 16);
 }
 
 // ---- views ----
@@ -353,7 +367,7 @@ void TestWindow::labelsRefreshedOnlyWhereDesigned() {
     m_dialogs->answers.push_back(QStringLiteral("/tmp/a.txt"));
     press("SpeedButton7");
     press("SpeedButton3");
-    QCOMPARE(child<QListWidget>("ListBox1")->count(), 1);
+    QCOMPARE(m_form->fileList().count(), std::size_t(1));
     QCOMPARE(text("TotF"), QStringLiteral("0"));
     press("SpeedButton1");
     QCOMPARE(text("TotF"), QStringLiteral("1"));
@@ -366,7 +380,7 @@ void TestWindow::labelsRefreshedOnlyWhereDesigned() {
     press("SpeedButton9");
     child<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("echo $1"));
     QCOMPARE(text("BatName"), QStringLiteral("<No Script Exists>"));
-    child<QListWidget>("ListBox1")->addItem(QStringLiteral("/tmp/c.txt"));
+    putInList({"/tmp/c.txt"});
     press("SpeedButton13");
     QCOMPARE(text("BatName"), QStringLiteral("<Script Present>"));
     QCOMPARE(text("TotF"), QStringLiteral("2"));
@@ -580,10 +594,12 @@ void TestWindow::geometryRoundTrip() {
 
 // ---- run ----
 
+// The batch gets each name's bytes as listed: UTF-8, a byte that is not
+// UTF-8, a line break inside a name.
 void TestWindow::runFromButton() {
     createWindow();
-    const QString nonAscii = QString::fromUtf8("/data/caf\xc3\xa9 list.txt");
-    m_form->WMDropFiles(QStringList{"/data/a.txt", nonAscii});
+    m_form->WMDropFiles(
+        byteNames({"/data/a.txt", "/data/caf\xc3\xa9 list.txt", "/data/caf\xe9 old.png", "/x\ny"}));
     child<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("echo \"$1\"\ncopy $4"));
     press("SpeedButton8");
 
@@ -591,8 +607,11 @@ void TestWindow::runFromButton() {
     QCOMPARE(m_launcher->launched, QStringList{runFile});
     QCOMPARE(readAll(runFile),
              QByteArray("echo \"/data/a.txt\"\r\ncopy a\r\n"
-                        "echo \"/data/caf\xc3\xa9 list.txt\"\r\ncopy caf\xc3\xa9 list\r\n"));
-    QCOMPARE(child<QListWidget>("ListBox1")->count(), 0);
+                        "echo \"/data/caf\xc3\xa9 list.txt\"\r\ncopy caf\xc3\xa9 list\r\n"
+                        "echo \"/data/caf\xe9 old.png\"\r\ncopy caf\xe9 old\r\n"
+                        "echo \"/x\ny\"\r\ncopy x\ny\r\n"));
+    QCOMPARE(m_form->fileList().count(), std::size_t(0));
+    QCOMPARE(list()->model()->rowCount(), 0);
     QCOMPARE(text("TotF"), QStringLiteral("0"));
     QVERIFY(m_dialogs->errors.isEmpty());
 }
@@ -600,7 +619,7 @@ void TestWindow::runFromButton() {
 void TestWindow::launchFailureShownAfterRun() {
     createWindow();
     m_launcher->failure = "Unable to run " + (programDirectory() + "RUN_BAT.BAT").toStdString();
-    m_form->WMDropFiles(QStringList{"/data/a.txt"});
+    m_form->WMDropFiles({"/data/a.txt"});
     child<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("echo $1"));
     QString message;
     m_modal->expect("QMessageBox", [&](QWidget* widget) {
@@ -612,7 +631,7 @@ void TestWindow::launchFailureShownAfterRun() {
     QVERIFY(m_modal->allAnswered());
     QCOMPARE(message,
              QStringLiteral("Zembrot V1.00: Unable to run %1RUN_BAT.BAT.").arg(programDirectory()));
-    QCOMPARE(child<QListWidget>("ListBox1")->count(), 0);
+    QCOMPARE(m_form->fileList().count(), std::size_t(0));
     QCOMPARE(text("TotF"), QStringLiteral("0"));
     QVERIFY(m_form->isVisible());
 }
@@ -762,24 +781,63 @@ void TestWindow::dropReachesList() {
     pressAll(presses);
     auto* memo = child<QPlainTextEdit>("Memo1");
     memo->setPlainText(QStringLiteral("echo $1"));
-    child<QListWidget>("ListBox1")->addItem(QStringLiteral("/first"));
+    putInList({"/first"});
 
-    // In the order given, unchanged: a folder, a duplicate, a long name, blanks.
-    const QString longName = QLatin1Char('/') + QString(300, QLatin1Char('n'));
-    const QStringList names{"/data/b.txt", m_dir->path(), "/data/b.txt", longName,
-                            "/data/with blank"};
-    QList<QUrl> urls = localUrls(names);
-    urls.insert(2, QUrl(QStringLiteral("https://example.org/remote.txt")));
+    // In the order given, unchanged: a folder, a duplicate, a long name,
+    // blanks, a name that is not UTF-8; a remote URL in between is passed over.
+    const QByteArray longName = '/' + QByteArray(300, 'n');
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    const QByteArray uriList = "file://" + folder + "\r\nfile:///data/b.txt\r\n" +
+                               "https://example.org/remote.txt\r\nfile:///data/b.txt\r\n" +
+                               "file://" + longName + "\r\nfile:///data/with%20blank\r\n" +
+                               "file:///data/caf%E9%20old.png\r\n";
     // File managers send the names as text too, which the editor would paste.
     QMimeData data;
-    data.setUrls(urls);
-    data.setText(names.join(QLatin1Char('\n')));
-    QVERIFY(sendDrop(over.toLatin1().constData(), data));
+    data.setData(QStringLiteral("text/uri-list"), uriList);
+    data.setText(QStringLiteral("/data/b.txt"));
+    QCOMPARE(sendDrop(over.toLatin1().constData(), data), Qt::CopyAction);
 
-    QCOMPARE(itemTexts(child<QListWidget>("ListBox1")), QStringList{"/first"} + names);
-    QCOMPARE(text("TotF"), QStringLiteral("6"));
+    QCOMPARE(listed(), (QByteArrayList{"/first", folder, "/data/b.txt", "/data/b.txt", longName,
+                                       "/data/with blank", "/data/caf\xe9 old.png"}));
+    QCOMPARE(list()->model()->index(6, 0).data().toString(),
+             QStringLiteral("/data/caf\uFFFD old.png"));
+    QCOMPARE(text("TotF"), QStringLiteral("7"));
     QCOMPARE(memo->toPlainText(), QStringLiteral("echo $1"));
     QCOMPARE(visiblePanels().size(), 2);
+}
+
+// The program only reads the names: told they were moved, a file manager
+// might delete its own entries.
+void TestWindow::dropTakenAsCopy_data() {
+    QTest::addColumn<Qt::DropActions>("possible");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<Qt::DropAction>("taken");
+
+    QTest::newRow("copy offered") << Qt::DropActions(Qt::CopyAction)
+                                  << Qt::KeyboardModifiers(Qt::NoModifier) << Qt::CopyAction;
+    QTest::newRow("move proposed, copy offered")
+        << (Qt::MoveAction | Qt::CopyAction) << Qt::KeyboardModifiers(Qt::NoModifier)
+        << Qt::CopyAction;
+    QTest::newRow("move asked for with Shift, copy offered")
+        << (Qt::MoveAction | Qt::CopyAction | Qt::LinkAction)
+        << Qt::KeyboardModifiers(Qt::ShiftModifier) << Qt::CopyAction;
+    QTest::newRow("link asked for, copy offered")
+        << (Qt::LinkAction | Qt::CopyAction) << (Qt::ControlModifier | Qt::ShiftModifier)
+        << Qt::CopyAction;
+    QTest::newRow("only a move offered is refused")
+        << Qt::DropActions(Qt::MoveAction) << Qt::KeyboardModifiers(Qt::NoModifier)
+        << Qt::IgnoreAction;
+}
+
+void TestWindow::dropTakenAsCopy() {
+    QFETCH(Qt::DropActions, possible);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(Qt::DropAction, taken);
+    createWindow();
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), "file:///data/a.txt\r\n");
+    QCOMPARE(sendDrop("TotF", data, possible, modifiers), taken);
+    QCOMPARE(listed(), taken == Qt::CopyAction ? QByteArrayList{"/data/a.txt"} : QByteArrayList{});
 }
 
 void TestWindow::dropRefused_data() {
@@ -788,6 +846,9 @@ void TestWindow::dropRefused_data() {
     QTest::newRow("plain text") << "text/plain" << QByteArray("/data/a.txt");
     QTest::newRow("remote URL only")
         << "text/uri-list" << QByteArray("https://example.org/a.txt\r\n");
+    QTest::newRow("file on another host only")
+        << "text/uri-list" << QByteArray("file://server/a.txt\r\n");
+    QTest::newRow("bare path without a scheme") << "text/uri-list" << QByteArray("/data/a.txt\r\n");
     QTest::newRow("empty URL list") << "text/uri-list" << QByteArray();
     QTest::newRow("no data at all") << "" << QByteArray();
 }
@@ -800,10 +861,33 @@ void TestWindow::dropRefused() {
     QMimeData data;
     if (!format.isEmpty())
         data.setData(format, payload);
-    QVERIFY(!sendDrop("Memo1", data));
-    QCOMPARE(child<QListWidget>("ListBox1")->count(), 0);
+    QCOMPARE(sendDrop("Memo1", data), Qt::IgnoreAction);
+    QCOMPARE(m_form->fileList().count(), std::size_t(0));
     QCOMPARE(child<QPlainTextEdit>("Memo1")->toPlainText(), QString());
     QCOMPARE(text("TotF"), QStringLiteral("0"));
+}
+
+// The batch-file dialog lets events through while the run waits for it; the
+// list it reads must stay as it was, and no name may be cleared unwritten.
+void TestWindow::noDropWhileRunLasts() {
+    createWindow();
+    m_form->WMDropFiles({"/data/a.txt"});
+    child<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("echo $1"));
+    press("SpeedButton12"); // Save: the run asks for the batch file
+    const QString batch = m_dir->filePath(QStringLiteral("out.bat"));
+    m_dialogs->answers = {batch};
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), "file:///data/late.txt\r\n");
+    Qt::DropAction during = Qt::CopyAction;
+    m_dialogs->whileOpen = [&](const zembrot::FileDialogSpec&) { during = sendDrop("TotF", data); };
+    press("SpeedButton8");
+
+    QCOMPARE(during, Qt::IgnoreAction);
+    QCOMPARE(readAll(batch), QByteArray("echo /data/a.txt\r\n"));
+    QCOMPARE(m_form->fileList().count(), std::size_t(0));
+    m_dialogs->whileOpen = nullptr;
+    QCOMPARE(sendDrop("TotF", data), Qt::CopyAction);
+    QCOMPARE(listed(), QByteArrayList{"/data/late.txt"});
 }
 
 // A control that took drops itself would keep them from the window.
@@ -822,38 +906,54 @@ void TestWindow::deleteEntries_data() {
     QTest::addColumn<int>("selected");
     QTest::addColumn<int>("presses");
     QTest::addColumn<bool>("byButton");
-    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QByteArrayList>("left");
 
-    QTest::newRow("Delete without a selection") << -1 << 1 << false << QStringList{"a", "b", "c"};
-    QTest::newRow("Delete removes the selected entry") << 1 << 1 << false << QStringList{"a", "c"};
-    QTest::newRow("a second Delete removes nothing") << 1 << 2 << false << QStringList{"a", "c"};
-    QTest::newRow("the last entry") << 2 << 2 << false << QStringList{"a", "b"};
-    QTest::newRow("button without a selection") << -1 << 1 << true << QStringList{"a", "b", "c"};
-    QTest::newRow("button twice") << 0 << 2 << true << QStringList{"b", "c"};
+    QTest::newRow("Delete without a selection")
+        << -1 << 1 << false << QByteArrayList{"a", "b", "c"};
+    QTest::newRow("Delete removes the selected entry")
+        << 1 << 1 << false << QByteArrayList{"a", "c"};
+    QTest::newRow("a second Delete removes nothing") << 1 << 2 << false << QByteArrayList{"a", "c"};
+    QTest::newRow("the last entry") << 2 << 2 << false << QByteArrayList{"a", "b"};
+    QTest::newRow("button without a selection") << -1 << 1 << true << QByteArrayList{"a", "b", "c"};
+    QTest::newRow("button twice") << 0 << 2 << true << QByteArrayList{"b", "c"};
 }
 
 void TestWindow::deleteEntries() {
     QFETCH(int, selected);
     QFETCH(int, presses);
     QFETCH(bool, byButton);
-    QFETCH(QStringList, left);
+    QFETCH(QByteArrayList, left);
     createWindow();
     press("SpeedButton7");
-    auto* list = child<QListWidget>("ListBox1");
-    list->addItems({"a", "b", "c"});
-    list->setFocus();
+    putInList({"a", "b", "c"});
+    list()->setFocus();
     if (selected >= 0)
-        list->setCurrentRow(selected);
+        selectRow(selected);
     for (int i = 0; i < presses; ++i) {
         if (byButton)
             press("SpeedButton2");
         else
-            QTest::keyClick(list, Qt::Key_Delete);
+            QTest::keyClick(list(), Qt::Key_Delete);
     }
-    QCOMPARE(itemTexts(list), left);
-    QVERIFY(list->selectedItems().isEmpty());
-    QCOMPARE(list->currentRow(), -1);
+    QCOMPARE(listed(), left);
+    QVERIFY(list()->selectionModel()->selectedRows().isEmpty());
+    QCOMPARE(currentRow(), -1);
     QCOMPARE(text("TotF"), QStringLiteral("0"));
+}
+
+// One entry at a time is selected, by the mouse or the keys.
+void TestWindow::singleSelection() {
+    createWindow();
+    press("SpeedButton7");
+    putInList({"a", "b", "c"});
+    QCOMPARE(list()->selectionMode(), QAbstractItemView::SingleSelection);
+    list()->setFocus();
+    selectRow(0);
+    QTest::keyClick(list(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
+    const QModelIndexList selected = list()->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().row(), 1);
 }
 
 void TestWindow::insertOpensDialog_data() {
@@ -870,21 +970,20 @@ void TestWindow::insertOpensDialog() {
     QFETCH(bool, confirmed);
     createWindow();
     press("SpeedButton7");
-    auto* list = child<QListWidget>("ListBox1");
-    list->addItem(QStringLiteral("/first"));
+    putInList({"/first"});
     m_dialogs->answers.push_back(confirmed ? std::optional<QString>(QStringLiteral("/data/new.txt"))
                                            : std::nullopt);
     if (byButton)
         press("SpeedButton3");
     else
-        QTest::keyClick(list, Qt::Key_Insert);
+        QTest::keyClick(list(), Qt::Key_Insert);
 
     QCOMPARE(m_dialogs->calls.size(), 1);
     QCOMPARE(m_dialogs->calls[0].id, zembrot::DialogId::OpenFiles);
     QCOMPARE(m_dialogs->calls[0].title, QStringLiteral("Select Files to Process"));
-    const QStringList expected =
-        confirmed ? QStringList{"/first", "/data/new.txt"} : QStringList{"/first"};
-    QCOMPARE(itemTexts(list), expected);
+    const QByteArrayList expected =
+        confirmed ? QByteArrayList{"/first", "/data/new.txt"} : QByteArrayList{"/first"};
+    QCOMPARE(listed(), expected);
     QCOMPARE(text("TotF"), QStringLiteral("0"));
     press("SpeedButton1");
     QCOMPARE(text("TotF"), QString::number(expected.size()));
@@ -893,16 +992,15 @@ void TestWindow::insertOpensDialog() {
 void TestWindow::otherKeysLeftToList() {
     createWindow();
     press("SpeedButton7");
-    auto* list = child<QListWidget>("ListBox1");
-    list->addItems({"a", "b", "c"});
-    list->setFocus();
-    list->setCurrentRow(0);
-    QTest::keyClick(list, Qt::Key_Down);
-    QCOMPARE(list->currentRow(), 1);
-    QTest::keyClick(list, Qt::Key_End);
-    QCOMPARE(list->currentRow(), 2);
+    putInList({"a", "b", "c"});
+    list()->setFocus();
+    selectRow(0);
+    QTest::keyClick(list(), Qt::Key_Down);
+    QCOMPARE(currentRow(), 1);
+    QTest::keyClick(list(), Qt::Key_End);
+    QCOMPARE(currentRow(), 2);
     QCOMPARE(m_dialogs->calls.size(), 0);
-    QCOMPARE(list->count(), 3);
+    QCOMPARE(m_form->fileList().count(), std::size_t(3));
 }
 
 void TestWindow::scriptLoadSaveRoundTrip_data() {
