@@ -16,6 +16,7 @@ enum DialogOption : unsigned {
     FileMustExist = 1u << 2,
     OverwritePrompt = 1u << 3,
     NoReadOnlyReturn = 1u << 4, // a read-only file is refused and the dialog asked again
+    AllowMultiSelect = 1u << 5, // several files are confirmed at once
 };
 
 // What a file dialog looks like and accepts. The filter is written as
@@ -36,7 +37,7 @@ inline constexpr std::string_view kScriptFilter =
 inline constexpr FileDialogSpec kOpenFilesDialog{
     DialogId::OpenFiles,       false,
     "Select Files to Process", "",
-    "All files (*.*)|*.*",     HideReadOnly | PathMustExist | FileMustExist};
+    "All files (*.*)|*.*",     HideReadOnly | PathMustExist | FileMustExist | AllowMultiSelect};
 
 inline constexpr FileDialogSpec kOpenScriptDialog{
     DialogId::OpenScript, false,

@@ -3,8 +3,7 @@
 #include "engine/FileDialogSpec.h"
 
 #include <QString>
-
-#include <optional>
+#include <QStringList>
 
 class QWidget;
 
@@ -17,11 +16,11 @@ public:
 
     // Shows a file dialog. It opens in lastFileName's folder when there is one,
     // else in initialDirectory, else in the current working directory. The
-    // confirmed full name in native separators, or nothing on a cancel.
-    virtual std::optional<QString> runFileDialog(QWidget* parent,
-                                                 const zembrot::FileDialogSpec& spec,
-                                                 const QString& initialDirectory,
-                                                 const QString& lastFileName) = 0;
+    // confirmed full names in native separators, in the dialog's order: one,
+    // or several when the spec allows a multiple selection; none on a cancel.
+    virtual QStringList runFileDialog(QWidget* parent, const zembrot::FileDialogSpec& spec,
+                                      const QString& initialDirectory,
+                                      const QString& lastFileName) = 0;
 
     // The warning sound before one of the program's own refusals.
     virtual void beep() = 0;

@@ -65,6 +65,15 @@ QString refusal(const QString& fileName, unsigned options) {
     return {};
 }
 
+// The file mode the spec asks for: an open dialog takes existing files, one
+// or several; a save dialog any name.
+QFileDialog::FileMode fileModeOf(const zembrot::FileDialogSpec& spec) {
+    if (!(spec.options & zembrot::FileMustExist))
+        return QFileDialog::AnyFile;
+    return (spec.options & zembrot::AllowMultiSelect) ? QFileDialog::ExistingFiles
+                                                      : QFileDialog::ExistingFile;
+}
+
 } // namespace
 
 QString QtDialogs::qtFilter(std::string_view filter) {
@@ -81,17 +90,14 @@ QString QtDialogs::qtFilter(std::string_view filter) {
     return entries.join(QStringLiteral(";;"));
 }
 
-std::optional<QString> QtDialogs::runFileDialog(QWidget* parent,
-                                                const zembrot::FileDialogSpec& spec,
-                                                const QString& initialDirectory,
-                                                const QString& lastFileName) {
+QStringList QtDialogs::runFileDialog(QWidget* parent, const zembrot::FileDialogSpec& spec,
+                                     const QString& initialDirectory, const QString& lastFileName) {
     QString lastFile = lastFileName;
     for (;;) {
         QFileDialog dialog(parent, Utf8ToQString(spec.title));
         dialog.setOption(QFileDialog::DontUseNativeDialog, !m_native);
         dialog.setAcceptMode(spec.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode((spec.options & zembrot::FileMustExist) ? QFileDialog::ExistingFile
-                                                                   : QFileDialog::AnyFile);
+        dialog.setFileMode(fileModeOf(spec));
         dialog.setOption(QFileDialog::DontConfirmOverwrite,
                          !(spec.options & zembrot::OverwritePrompt));
         dialog.setNameFilters(qtFilter(spec.filter).split(QStringLiteral(";;")));
@@ -110,20 +116,27 @@ std::optional<QString> QtDialogs::runFileDialog(QWidget* parent,
         }
 
         if (dialog.exec() != QDialog::Accepted)
-            return std::nullopt;
-        const QStringList files = dialog.selectedFiles();
-        if (files.isEmpty())
-            return std::nullopt;
-        const QString chosen = QFileInfo(files.first()).absoluteFilePath();
+            return {};
+        QStringList chosen = dialog.selectedFiles();
+        if (!(spec.options & zembrot::AllowMultiSelect) && chosen.size() > 1)
+            chosen.resize(1);
 
-        // Qt's dialog lets these through (and a native one may); the name is
-        // refused and the dialog asked again, where the user left it.
-        const QString why = refusal(chosen, spec.options);
+        // Qt's dialog lets these through (and a native one may); the first name
+        // refused is explained and the dialog asked again, where the user left it.
+        QString why;
+        for (QString& name : chosen) {
+            name = QFileInfo(name).absoluteFilePath();
+            why = refusal(name, spec.options);
+            if (!why.isEmpty()) {
+                if (QFileInfo(name).absoluteDir().exists())
+                    lastFile = name;
+                break;
+            }
+            name = QDir::toNativeSeparators(name);
+        }
         if (why.isEmpty())
-            return QDir::toNativeSeparators(chosen);
+            return chosen;
         QMessageBox::warning(parent, Utf8ToQString(spec.title), why);
-        if (QFileInfo(chosen).absoluteDir().exists())
-            lastFile = chosen;
     }
 }
 

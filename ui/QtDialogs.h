@@ -15,9 +15,9 @@ public:
     explicit QtDialogs(bool nativeFileDialogs = true)
         : m_native(nativeFileDialogs) {}
 
-    std::optional<QString> runFileDialog(QWidget* parent, const zembrot::FileDialogSpec& spec,
-                                         const QString& initialDirectory,
-                                         const QString& lastFileName) override;
+    QStringList runFileDialog(QWidget* parent, const zembrot::FileDialogSpec& spec,
+                              const QString& initialDirectory,
+                              const QString& lastFileName) override;
     void beep() override;
     void showError(QWidget* parent, const QString& message) override;
 

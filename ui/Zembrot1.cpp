@@ -379,14 +379,12 @@ void TForm1::SpeedButton8Click() {
 
 // ---- file list ----
 
-// The dialog shows only names it can decode, and the name goes back into the
-// bytes the file system spells.
+// The dialog shows only names it can decode, and each goes back into the bytes
+// the file system spells.
 void TForm1::SpeedButton3Click() {
-    const std::optional<QString> name = runDialog(zembrot::kOpenFilesDialog);
-    if (!name)
-        return;
     NameBlock names;
-    names.push_back(bytesOf(QFile::encodeName(*name)));
+    for (const QString& name : runDialog(zembrot::kOpenFilesDialog))
+        names.push_back(bytesOf(QFile::encodeName(name)));
     m_fileList->append(std::move(names));
 }
 
@@ -499,30 +497,30 @@ void TForm1::SpeedButton16Click(QObject* sender) {
 }
 
 void TForm1::SpeedButton15Click() {
-    const std::optional<QString> name = runDialog(zembrot::kOpenScriptDialog);
-    if (!name)
+    const QStringList names = runDialog(zembrot::kOpenScriptDialog);
+    if (names.isEmpty())
         return;
-    const LoadedScript script = LoadScriptFile(*name);
+    const LoadedScript script = LoadScriptFile(names.first());
     m_ui->Memo1->setPlainText(script.text);
     m_scriptEncoding = script.encoding;
 }
 
 void TForm1::SpeedButton14Click() {
-    const std::optional<QString> name = runDialog(zembrot::kSaveScriptDialog);
-    if (!name)
+    const QStringList names = runDialog(zembrot::kSaveScriptDialog);
+    if (names.isEmpty())
         return;
-    m_scriptEncoding = SaveScriptFile(*name, ScriptText(), m_scriptEncoding);
+    m_scriptEncoding = SaveScriptFile(names.first(), ScriptText(), m_scriptEncoding);
 }
 
 // ---- file dialogs ----
 
-std::optional<QString> TForm1::runDialog(const zembrot::FileDialogSpec& dialog) {
+QStringList TForm1::runDialog(const zembrot::FileDialogSpec& dialog) {
     FileDialogState& state = dialogState(dialog.id);
-    std::optional<QString> name =
+    QStringList names =
         m_dialogs.runFileDialog(this, dialog, state.initialDirectory, state.lastFileName);
-    if (name)
-        state.lastFileName = *name;
-    return name;
+    if (!names.isEmpty())
+        state.lastFileName = names.last();
+    return names;
 }
 
 TForm1::FileDialogState& TForm1::dialogState(zembrot::DialogId dialog) {
@@ -568,10 +566,10 @@ void TForm1::showError(std::string_view message) {
 }
 
 std::optional<std::string> TForm1::executeDialog(const zembrot::FileDialogSpec& dialog) {
-    const std::optional<QString> name = runDialog(dialog);
-    if (!name)
+    const QStringList names = runDialog(dialog);
+    if (names.isEmpty())
         return std::nullopt;
-    return toFileName(*name);
+    return toFileName(names.first());
 }
 
 void TForm1::launch(const std::string& batchFile) {

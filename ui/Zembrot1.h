@@ -120,8 +120,8 @@ private:
     void connectHandlers();
     void buildPopupMenu();
     void showPopupMenu(const QPoint& globalPos);
-    // Runs the dialog with its kept state; the confirmed name is kept as its last.
-    std::optional<QString> runDialog(const zembrot::FileDialogSpec& dialog);
+    // Runs the dialog with its kept state; the last name confirmed is kept.
+    QStringList runDialog(const zembrot::FileDialogSpec& dialog);
     FileDialogState& dialogState(zembrot::DialogId dialog);
     const FileDialogState& dialogState(zembrot::DialogId dialog) const;
     template <typename Handler> void guarded(Handler&& handler);

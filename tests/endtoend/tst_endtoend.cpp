@@ -116,12 +116,15 @@ void TestEndToEnd::userMakesAndRunsABatch() {
 
     ModalAnswerer answerer;
 
-    // One file through "Add files to list", two dropped from the file manager.
+    // Two files at once through "Add files to list", one dropped from the
+    // file manager.
     QVERIFY(click(form, "SpeedButton7"));
-    answerer.expect("QFileDialog", [&](QWidget* dialog) { typeAndAccept(dialog, first); });
+    answerer.expect("QFileDialog", [&](QWidget* dialog) {
+        typeAndAccept(dialog, '"' + first + "\" \"" + second + '"');
+    });
     QVERIFY(click(form, "SpeedButton3"));
-    QTRY_COMPARE(list->model()->rowCount(), 1);
-    dropFiles(list, {QFile::encodeName(second), third});
+    QTRY_COMPARE(list->model()->rowCount(), 2);
+    dropFiles(list, {third});
     QCOMPARE(list->model()->rowCount(), 3);
     QCOMPARE(list->model()->index(0, 0).data().toString(), first);
     QCOMPARE(list->model()->index(1, 0).data().toString(), second);

@@ -11,12 +11,11 @@
 
 #include <deque>
 #include <functional>
-#include <optional>
 #include <string>
 
-// Answers file dialogs from a queue (a cancel when it runs dry) and records
-// every call, beep and refusal box. whileOpen, when set, runs while a dialog
-// is shown, as events do behind a real one.
+// Answers file dialogs from a queue (a cancel when it runs dry; an empty list
+// is a cancel too) and records every call, beep and refusal box. whileOpen,
+// when set, runs while a dialog is shown, as events do behind a real one.
 class FakeDialogs final : public Dialogs {
 public:
     struct Call {
@@ -26,22 +25,22 @@ public:
         QString lastFileName;
     };
 
-    std::optional<QString> runFileDialog(QWidget*, const zembrot::FileDialogSpec& dialog,
-                                         const QString& initialDirectory,
-                                         const QString& lastFileName) override {
+    QStringList runFileDialog(QWidget*, const zembrot::FileDialogSpec& dialog,
+                              const QString& initialDirectory,
+                              const QString& lastFileName) override {
         calls.append({dialog.id, Utf8ToQString(dialog.title), initialDirectory, lastFileName});
         if (whileOpen)
             whileOpen(dialog);
         if (answers.empty())
-            return std::nullopt;
-        std::optional<QString> answer = std::move(answers.front());
+            return {};
+        QStringList answer = std::move(answers.front());
         answers.pop_front();
         return answer;
     }
     void beep() override { ++beeps; }
     void showError(QWidget*, const QString& message) override { errors.append(message); }
 
-    std::deque<std::optional<QString>> answers;
+    std::deque<QStringList> answers;
     std::function<void(const zembrot::FileDialogSpec&)> whileOpen;
     QList<Call> calls;
     int beeps = 0;

@@ -66,6 +66,8 @@ private slots:
     void confirmedName();
     void refusedAndAskedAgain_data();
     void refusedAndAskedAgain();
+    void severalFilesAtOnce_data();
+    void severalFilesAtOnce();
     void errorBox();
 
 private:
@@ -126,16 +128,20 @@ void TestQtDialogs::dialogSetUp_data() {
     QTest::addColumn<int>("filterCount");
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<bool>("save");
-    QTest::addColumn<bool>("mustExist");
+    QTest::addColumn<QFileDialog::FileMode>("fileMode");
 
-    QTest::newRow("files to process") << zembrot::DialogId::OpenFiles << "Select Files to Process"
-                                      << "All files (*)" << 1 << "" << false << true;
+    QTest::newRow("files to process, several at once")
+        << zembrot::DialogId::OpenFiles << "Select Files to Process"
+        << "All files (*)" << 1 << "" << false << QFileDialog::ExistingFiles;
     QTest::newRow("open script") << zembrot::DialogId::OpenScript << "Open Batch Script"
-                                 << "Batch Scripts (*.bsc)" << 4 << "" << false << true;
+                                 << "Batch Scripts (*.bsc)" << 4 << "" << false
+                                 << QFileDialog::ExistingFile;
     QTest::newRow("save script") << zembrot::DialogId::SaveScript << "Save Batch Script"
-                                 << "Batch Scripts (*.bsc)" << 4 << "bsc" << true << false;
+                                 << "Batch Scripts (*.bsc)" << 4 << "bsc" << true
+                                 << QFileDialog::AnyFile;
     QTest::newRow("save batch") << zembrot::DialogId::SaveBatch << "Save Batch Script"
-                                << "Batch Files (*.bat)" << 4 << "bsc" << true << false;
+                                << "Batch Files (*.bat)" << 4 << "bsc" << true
+                                << QFileDialog::AnyFile;
 }
 
 void TestQtDialogs::dialogSetUp() {
@@ -145,10 +151,10 @@ void TestQtDialogs::dialogSetUp() {
     QFETCH(int, filterCount);
     QFETCH(QString, suffix);
     QFETCH(bool, save);
-    QFETCH(bool, mustExist);
+    QFETCH(QFileDialog::FileMode, fileMode);
 
     QFileDialog::AcceptMode acceptMode{};
-    QFileDialog::FileMode fileMode{};
+    QFileDialog::FileMode seenFileMode{};
     QStringList filters;
     QString seenTitle;
     QString seenSuffix;
@@ -160,7 +166,7 @@ void TestQtDialogs::dialogSetUp() {
         filters = dialog->nameFilters();
         seenSuffix = dialog->defaultSuffix();
         acceptMode = dialog->acceptMode();
-        fileMode = dialog->fileMode();
+        seenFileMode = dialog->fileMode();
         confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
         dialog->reject();
     });
@@ -169,13 +175,13 @@ void TestQtDialogs::dialogSetUp() {
     const auto result = m_dialogs.runFileDialog(&parent, specOf(id), m_dir->path(), QString());
     QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
     QVERIFY(answerer.allAnswered());
-    QCOMPARE(result, std::nullopt); // a cancel gives no name
+    QCOMPARE(result, QStringList()); // a cancel gives no name
     QCOMPARE(seenTitle, title);
     QCOMPARE(filters.size(), filterCount);
     QCOMPARE(filters.first(), firstFilter);
     QCOMPARE(seenSuffix, suffix);
     QCOMPARE(acceptMode, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    QCOMPARE(fileMode, mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    QCOMPARE(seenFileMode, fileMode);
     if (save)
         QVERIFY(confirmsOverwrite);
 }
@@ -227,8 +233,10 @@ void TestQtDialogs::startFolder() {
     answerer.expect("QFileDialog", [](QWidget* widget) { typeAndAccept(widget, "seen.txt"); });
     QVERIFY(dir.mkpath(QStringLiteral("elsewhere")));
     QVERIFY(writeFile(path(QStringLiteral("elsewhere/seen.txt")), "x"));
-    QVERIFY(m_dialogs.runFileDialog(nullptr, zembrot::kOpenFilesDialog,
-                                    path(QStringLiteral("elsewhere")), QString()));
+    QVERIFY(!m_dialogs
+                 .runFileDialog(nullptr, zembrot::kOpenFilesDialog,
+                                path(QStringLiteral("elsewhere")), QString())
+                 .isEmpty());
 
     QString seenFolder;
     QString seenName;
@@ -285,8 +293,7 @@ void TestQtDialogs::confirmedName() {
     const auto result = m_dialogs.runFileDialog(&parent, specOf(id), m_dir->path(), QString());
     QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
     QVERIFY(answerer.allAnswered());
-    QCOMPARE(result.value_or(QStringLiteral("<cancelled>")),
-             QDir::toNativeSeparators(path(confirmed)));
+    QCOMPARE(result, QStringList{QDir::toNativeSeparators(path(confirmed))});
 }
 
 void TestQtDialogs::refusedAndAskedAgain_data() {
@@ -329,10 +336,40 @@ void TestQtDialogs::refusedAndAskedAgain() {
         m_dialogs.runFileDialog(&parent, zembrot::kSaveScriptDialog, m_dir->path(), QString());
     QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
     QVERIFY(answerer.allAnswered());
-    QCOMPARE(result, std::nullopt);
+    QCOMPARE(result, QStringList());
     QVERIFY2(refusal.contains(QDir::toNativeSeparators(path(typed))), qPrintable(refusal));
     QVERIFY2(refusal.contains(reason), qPrintable(refusal));
     QCOMPARE(canonical(secondFolder), canonical(m_dir->path()));
+}
+
+// "Select Files to Process" confirms several files at once, in the order the
+// dialog gives them.
+void TestQtDialogs::severalFilesAtOnce_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("confirmed");
+
+    QTest::newRow("in the order typed, not the folder's")
+        << R"("c d.txt" "a.txt" "Zürich.png")" << QStringList{"c d.txt", "a.txt", "Zürich.png"};
+    QTest::newRow("one file") << "a.txt" << QStringList{"a.txt"};
+}
+
+void TestQtDialogs::severalFilesAtOnce() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, confirmed);
+    for (const char* name : {"a.txt", "c d.txt", "Zürich.png"})
+        QVERIFY(writeFile(path(QString::fromUtf8(name)), "x"));
+
+    ModalAnswerer answerer;
+    answerer.expect("QFileDialog", [&](QWidget* widget) { typeAndAccept(widget, typed); });
+    QWidget parent;
+    const QStringList result =
+        m_dialogs.runFileDialog(&parent, zembrot::kOpenFilesDialog, m_dir->path(), {});
+    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
+    QVERIFY(answerer.allAnswered());
+    QStringList expected;
+    for (const QString& name : confirmed)
+        expected << QDir::toNativeSeparators(path(name));
+    QCOMPARE(result, expected);
 }
 
 void TestQtDialogs::errorBox() {

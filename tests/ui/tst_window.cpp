@@ -364,7 +364,7 @@ void TestWindow::labelsRefreshedOnlyWhereDesigned() {
     QCOMPARE(text("BatName"), QStringLiteral("<No Script Exists>"));
 
     // A file added through the dialog shows in the count only after the return.
-    m_dialogs->answers.push_back(QStringLiteral("/tmp/a.txt"));
+    m_dialogs->answers.push_back({QStringLiteral("/tmp/a.txt")});
     press("SpeedButton7");
     press("SpeedButton3");
     QCOMPARE(m_form->fileList().count(), std::size_t(1));
@@ -373,7 +373,7 @@ void TestWindow::labelsRefreshedOnlyWhereDesigned() {
     QCOMPARE(text("TotF"), QStringLiteral("1"));
 
     // The editor's return refreshes the script label, and only that one.
-    m_dialogs->answers.push_back(QStringLiteral("/tmp/b.txt"));
+    m_dialogs->answers.push_back({QStringLiteral("/tmp/b.txt")});
     press("SpeedButton7");
     press("SpeedButton3");
     press("SpeedButton1");
@@ -643,7 +643,9 @@ void TestWindow::fileDialogsKeepTheirNames() {
     QVERIFY(writeFile(iniPath(),
                       "[Files]\nFilesDir=" + in.toUtf8() + "/\nBatchDir=" + out.toUtf8() + "/\n"));
     createWindow();
-    m_dialogs->answers = {in + "/one.txt", m_dir->path() + "/two.txt", out + "/run.bat"};
+    // The second confirmation takes two files; the last of them is remembered.
+    m_dialogs->answers = {
+        {in + "/one.txt"}, {in + "/three.txt", m_dir->path() + "/two.txt"}, {out + "/run.bat"}};
     press("SpeedButton7");
     press("SpeedButton3");
     press("SpeedButton3");
@@ -658,6 +660,9 @@ void TestWindow::fileDialogsKeepTheirNames() {
     QCOMPARE(m_dialogs->calls[0].lastFileName, QString());
     QCOMPARE(m_dialogs->calls[1].lastFileName, in + "/one.txt");
     QCOMPARE(m_dialogs->calls[2].id, zembrot::DialogId::SaveBatch);
+    QCOMPARE(readAll(out + "/run.bat"), ("echo " + in + "/one.txt\r\necho " + in +
+                                         "/three.txt\r\necho " + m_dir->path() + "/two.txt\r\n")
+                                            .toUtf8());
     QVERIFY(m_dialogs->calls[2].initialDirectory.startsWith(out));
     QCOMPARE(m_dialogs->calls[2].lastFileName, QString());
     QCOMPARE(QString::fromStdString(m_form->batchState().batchFilePath), out + "/run.bat");
@@ -875,7 +880,7 @@ void TestWindow::noDropWhileRunLasts() {
     child<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("echo $1"));
     press("SpeedButton12"); // Save: the run asks for the batch file
     const QString batch = m_dir->filePath(QStringLiteral("out.bat"));
-    m_dialogs->answers = {batch};
+    m_dialogs->answers = {{batch}};
     QMimeData data;
     data.setData(QStringLiteral("text/uri-list"), "file:///data/late.txt\r\n");
     Qt::DropAction during = Qt::CopyAction;
@@ -958,21 +963,27 @@ void TestWindow::singleSelection() {
 
 void TestWindow::insertOpensDialog_data() {
     QTest::addColumn<bool>("byButton");
-    QTest::addColumn<bool>("confirmed");
-    QTest::newRow("Insert key, confirmed") << false << true;
-    QTest::newRow("Insert key, cancelled") << false << false;
-    QTest::newRow("button, confirmed") << true << true;
-    QTest::newRow("button, cancelled") << true << false;
+    QTest::addColumn<QStringList>("confirmed");
+    const QStringList none;
+    const QStringList one{"/data/new.txt"};
+    // The dialog's order, which need not be the folder's.
+    const QStringList several{"/data/b.txt", QString::fromUtf8("/data/Z\xc3\xbcrich.png"),
+                              "/data/a.txt"};
+    QTest::newRow("Insert key, one file") << false << one;
+    QTest::newRow("Insert key, several files") << false << several;
+    QTest::newRow("Insert key, cancelled") << false << none;
+    QTest::newRow("button, one file") << true << one;
+    QTest::newRow("button, several files") << true << several;
+    QTest::newRow("button, cancelled") << true << none;
 }
 
 void TestWindow::insertOpensDialog() {
     QFETCH(bool, byButton);
-    QFETCH(bool, confirmed);
+    QFETCH(QStringList, confirmed);
     createWindow();
     press("SpeedButton7");
     putInList({"/first"});
-    m_dialogs->answers.push_back(confirmed ? std::optional<QString>(QStringLiteral("/data/new.txt"))
-                                           : std::nullopt);
+    m_dialogs->answers.push_back(confirmed);
     if (byButton)
         press("SpeedButton3");
     else
@@ -981,8 +992,9 @@ void TestWindow::insertOpensDialog() {
     QCOMPARE(m_dialogs->calls.size(), 1);
     QCOMPARE(m_dialogs->calls[0].id, zembrot::DialogId::OpenFiles);
     QCOMPARE(m_dialogs->calls[0].title, QStringLiteral("Select Files to Process"));
-    const QByteArrayList expected =
-        confirmed ? QByteArrayList{"/first", "/data/new.txt"} : QByteArrayList{"/first"};
+    QByteArrayList expected{"/first"};
+    for (const QString& name : confirmed)
+        expected << QFile::encodeName(name);
     QCOMPARE(listed(), expected);
     QCOMPARE(text("TotF"), QStringLiteral("0"));
     press("SpeedButton1");
@@ -1023,7 +1035,7 @@ void TestWindow::scriptLoadSaveRoundTrip() {
     QVERIFY(writeFile(source, bytes));
     createWindow();
     press("SpeedButton9");
-    m_dialogs->answers = {source, target};
+    m_dialogs->answers = {{source}, {target}};
     press("SpeedButton15");
     QCOMPARE(m_form->ScriptText(), script);
     QCOMPARE(scriptBytes(), bytes.toStdString());
@@ -1042,7 +1054,7 @@ void TestWindow::scriptLoadErrorKeepsText() {
     auto* memo = child<QPlainTextEdit>("Memo1");
     memo->setPlainText(QStringLiteral("keep me"));
     const QString missing = m_dir->filePath(QStringLiteral("missing.bsc"));
-    m_dialogs->answers = {missing};
+    m_dialogs->answers = {{missing}};
     QString message;
     m_modal->expect("QMessageBox", [&](QWidget* widget) {
         message = static_cast<QMessageBox*>(widget)->text();
