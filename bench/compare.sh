@@ -32,7 +32,8 @@ printf 'echo "$4"\r\nmkdir -p "$3/done"\r\ncp "$1" "$3/done/$4.$5.bak"\r\n' > sc
 
 run_ours() { "$expand" names.txt script.bsc out.txt; }
 
-# The six passes in their order over the script, for every name. Each pass
+# The six passes in their order over the script (its lines ending in LF, as
+# ours do for POSIX names), for every name. Each pass
 # is an index/substr loop: gsub in Debian's mawk 1.3.4 slows down with the
 # number of calls (10,000 names take 0.5 s, 1,000,000 far longer than this).
 run_mawk() {
@@ -45,7 +46,7 @@ run_mawk() {
             }
             return out t
         }
-        BEGIN { while ((getline line < scriptfile) > 0) script = script line "\n" }
+        BEGIN { while ((getline line < scriptfile) > 0) { sub(/\r$/, "", line); script = script line "\n" } }
         {
             full = $0
             dir = full; if (sub(/\/[^\/]*$/, "", dir) == 0) dir = ""
@@ -61,7 +62,7 @@ run_mawk() {
 
 # One substitution per name writing all three lines; sed adds the last LF.
 run_sed() {
-    sed -E 's#^(.*)/([^/.]*)\.([^/.]*)$#echo "\2"\r\nmkdir -p "\1/done"\r\ncp "&" "\1/done/\2.\3.bak"\r#' \
+    sed -E 's#^(.*)/([^/.]*)\.([^/.]*)$#echo "\2"\nmkdir -p "\1/done"\ncp "&" "\1/done/\2.\3.bak"#' \
         names.txt > out.txt
 }
 

@@ -26,13 +26,6 @@ BatchOutput::~BatchOutput() {
     m_writer.join();
 }
 
-char BatchOutput::byteFromEnd(std::size_t back) const {
-    if (back <= m_used)
-        return m_buffer[m_used - back];
-    // Already handed on: fewer than `back` bytes were appended since.
-    return m_flushedTail[2 - (back - m_used)];
-}
-
 void BatchOutput::appendSlow(std::string_view bytes) {
     while (!bytes.empty()) {
         if (m_used == kCapacity)
@@ -45,21 +38,10 @@ void BatchOutput::appendSlow(std::string_view bytes) {
     }
 }
 
-void BatchOutput::rememberTail() {
-    if (m_used >= 2) {
-        m_flushedTail[0] = m_buffer[m_used - 2];
-        m_flushedTail[1] = m_buffer[m_used - 1];
-    } else if (m_used == 1) {
-        m_flushedTail[0] = m_flushedTail[1];
-        m_flushedTail[1] = m_buffer[0];
-    }
-}
-
 void BatchOutput::handOff() {
     if (m_used == 0)
         return;
     waitIdle();
-    rememberTail();
     if (!m_spare)
         m_spare = std::make_unique_for_overwrite<char[]>(kCapacity);
     if (!m_writer.joinable())
@@ -85,7 +67,6 @@ void BatchOutput::flush() {
     waitIdle();
     if (m_used == 0)
         return;
-    rememberTail();
     const std::size_t size = m_used;
     m_used = 0;
     if (const int error = WriteAll(m_fd, {m_buffer.get(), size})) {

@@ -52,9 +52,6 @@ public:
 
     // Bytes appended so far.
     std::size_t written() const { return m_written; }
-    // The byte appended `back` places before the end (1 = the last); needs
-    // back <= 2 and back <= written().
-    char byteFromEnd(std::size_t back) const;
 
     // Writes out everything appended and waits for it.
     void flush();
@@ -69,7 +66,6 @@ private:
     // Waits until the writer thread is idle; throws its error.
     void waitIdle();
     void writerLoop();
-    void rememberTail();
 
     int m_fd;
     std::string m_name;
@@ -77,7 +73,6 @@ private:
     std::unique_ptr<char[]> m_spare;
     std::size_t m_used = 0;
     std::size_t m_written = 0;
-    char m_flushedTail[2] = {0, 0}; // the last two bytes handed on
 
     std::thread m_writer;
     std::mutex m_mutex;

@@ -13,22 +13,18 @@
 namespace zembrot {
 
 // Writes the batch lines of one file after another: the script's expansion for
-// each name, each line followed by CR LF.
+// each name.
 class BatchExpander final {
 public:
     BatchExpander(std::string_view script, PathStyle style);
     BatchExpander(const BatchExpander&) = delete;
     BatchExpander& operator=(const BatchExpander&) = delete;
 
-    // Appends the lines for one file. allowDirect = false always takes the
-    // pass-by-pass way (the tests compare both ways).
-    void expand(std::string_view fullName, BatchOutput& out, bool allowDirect = true);
+    // Appends the lines for one file.
+    void expand(std::string_view fullName, BatchOutput& out);
 
 private:
     ScriptTemplate m_template;
-    PathStyle m_style;
-    std::string m_work;
-    std::string m_next;
 };
 
 // A batch file being written: created anew by the constructor, then one file's

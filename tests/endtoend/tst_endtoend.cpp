@@ -126,16 +126,12 @@ void TestEndToEnd::userMakesAndRunsABatch() {
     QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
     QVERIFY(answerer.allAnswered());
 
-    const QByteArray expected = "touch \"" + work.toUtf8() +
-                                "/first file.done\"\r\n"
-                                "printf '%s\\n' \"" +
-                                first.toUtf8() + "\" >> \"" + work.toUtf8() +
-                                "/seen.txt\"\r\n"
-                                "touch \"" +
-                                work.toUtf8() +
-                                "/Zürich.done\"\r\n"
-                                "printf '%s\\n' \"" +
-                                second.toUtf8() + "\" >> \"" + work.toUtf8() + "/seen.txt\"\r\n";
+    // The lines end as /bin/sh needs them: LF only.
+    const QByteArray folder = work.toUtf8();
+    const QByteArray expected = "touch \"" + folder + "/first file.done\"\n" + "printf '%s\\n' \"" +
+                                first.toUtf8() + "\" >> \"" + folder + "/seen.txt\"\n" +
+                                "touch \"" + folder + "/Zürich.done\"\n" + "printf '%s\\n' \"" +
+                                second.toUtf8() + "\" >> \"" + folder + "/seen.txt\"\n";
     QCOMPARE(readAll(programDirectory + QStringLiteral("RUN_BAT.BAT")), expected);
     QCOMPARE(list->count(), 0);
     QCOMPARE(totF->text(), QStringLiteral("0"));

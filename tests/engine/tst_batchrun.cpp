@@ -103,17 +103,17 @@ void TestBatchRun::batchBytes_data() {
 
     QTest::newRow("two files, one line")
         << QStringList{"/d/a.txt", "/e/b"} << QByteArray("copy \"$1\" \"$3/$4.bak\"")
-        << QByteArray("copy \"/d/a.txt\" \"/d/a.bak\"\r\ncopy \"/e/b\" \"/e/b.bak\"\r\n");
+        << QByteArray("copy \"/d/a.txt\" \"/d/a.bak\"\ncopy \"/e/b\" \"/e/b.bak\"\n");
     QTest::newRow("four files, three lines, one file twice")
         << QStringList{"/d/a.txt", "/d/a.txt", "/x/y/c.tar.gz", "/r"}
         << QByteArray("echo $4\r\n  mv $1 $3/$4.$5\r\n$0\r\n")
-        << QByteArray("echo a\r\n  mv /d/a.txt /d/a.txt\r\nZembrot Version 1.00 BETA\r\n"
-                      "echo a\r\n  mv /d/a.txt /d/a.txt\r\nZembrot Version 1.00 BETA\r\n"
-                      "echo c\r\n  mv /x/y/c.tar.gz /x/y/c.gz\r\nZembrot Version 1.00 BETA\r\n"
-                      "echo r\r\n  mv /r /r.\r\nZembrot Version 1.00 BETA\r\n");
+        << QByteArray("echo a\n  mv /d/a.txt /d/a.txt\nZembrot Version 1.00 BETA\n"
+                      "echo a\n  mv /d/a.txt /d/a.txt\nZembrot Version 1.00 BETA\n"
+                      "echo c\n  mv /x/y/c.tar.gz /x/y/c.gz\nZembrot Version 1.00 BETA\n"
+                      "echo r\n  mv /r /r.\nZembrot Version 1.00 BETA\n");
     QTest::newRow("empty lines kept, trailing line break not doubled")
         << QStringList{"/a", "/b"} << QByteArray("\r\n$1\r\n\r\n")
-        << QByteArray("\r\n/a\r\n\r\n\r\n/b\r\n\r\n");
+        << QByteArray("\n/a\n\n\n/b\n\n");
     QTest::newRow("a script that expands to nothing writes nothing")
         << QStringList{"/a", "/b"} << QByteArray("$2") << QByteArray();
 }
@@ -144,15 +144,14 @@ void TestBatchRun::expansionLargerThanTheBuffer() {
     zembrot::BatchState state{0, {}, m_programDir};
 
     QCOMPARE(RunCatching(host, state), QString());
-    const std::string expected =
-        filler + "\r\na\r\n" + filler + "\r\nZembrot Version 1.00 BETA\r\n" + filler + "\r\nc\r\n";
+    const std::string expected = filler + "\na\n" + filler + "\n$0\n" + filler + "\nc\n";
     QVERIFY(readAll(m_programDir + "RUN_BAT.BAT") == QByteArray::fromStdString(expected));
 
     host.files = {"/d/a.txt", "/d/b.txt"};
     host.script = filler + "\r\n";
     QCOMPARE(RunCatching(host, state), QString());
     QVERIFY(readAll(m_programDir + "RUN_BAT.BAT") ==
-            QByteArray::fromStdString(filler + "\r\n" + filler + "\r\n"));
+            QByteArray::fromStdString(filler + "\n" + filler + "\n"));
 }
 
 void TestBatchRun::modes_data() {
@@ -190,7 +189,7 @@ void TestBatchRun::modes() {
     expected.insert(expected.end(), {"clear", "count 0"});
     QCOMPARE(host.events, expected);
     QCOMPARE(state.batchFilePath, batch);
-    QCOMPARE(readAll(batch), QByteArray("echo a\r\necho b\r\n"));
+    QCOMPARE(readAll(batch), QByteArray("echo a\necho b\n"));
     QVERIFY(host.files.empty());
     if (asks) {
         QCOMPARE(host.dialogSpec, &zembrot::kSaveBatchDialog);
@@ -230,8 +229,8 @@ void TestBatchRun::everyRunAsksAgain() {
     QCOMPARE(RunCatching(host, state), QString());
     QCOMPARE(host.events,
              (Events{"dialog", "launch " + m_programDir + "second.bat", "clear", "count 0"}));
-    QCOMPARE(readAll(m_programDir + "first.bat"), QByteArray("echo /a\r\n"));
-    QCOMPARE(readAll(m_programDir + "second.bat"), QByteArray("echo /b\r\n"));
+    QCOMPARE(readAll(m_programDir + "first.bat"), QByteArray("echo /a\n"));
+    QCOMPARE(readAll(m_programDir + "second.bat"), QByteArray("echo /b\n"));
 }
 
 void TestBatchRun::ioErrors_data() {
@@ -319,7 +318,7 @@ void TestBatchRun::launchFailureAfterTheRunEnds() {
 
     QCOMPARE(RunCatching(host, state), QString::fromStdString("Unable to run " + batch));
     QCOMPARE(host.events, (Events{"launch " + batch, "clear", "count 0"}));
-    QCOMPARE(readAll(batch), QByteArray("echo /d/a.txt\r\n"));
+    QCOMPARE(readAll(batch), QByteArray("echo /d/a.txt\n"));
 }
 
 void TestBatchRun::modeTexts() {

@@ -106,7 +106,7 @@ void TestLauncher::runsTheBatchWithoutCarriageReturns() {
     const QStringList expected{".hidden.done", ".hidden.stdin",   "RUN_BAT.BAT",     "alpha.done",
                                "alpha.stdin",  "beta gamma.done", "beta gamma.stdin"};
     QCOMPARE(Entries(folder), expected);
-    QVERIFY(readAll(folder + "/RUN_BAT.BAT").contains("touch \"alpha.done\"\r\n"));
+    QVERIFY(readAll(folder + "/RUN_BAT.BAT").contains("touch \"alpha.done\"\n"));
 
     // The commands keep the program's standard input.
     const QString ours = QFile::symLinkTarget("/proc/self/fd/0");

@@ -590,8 +590,8 @@ void TestWindow::runFromButton() {
     const QString runFile = programDirectory() + "RUN_BAT.BAT";
     QCOMPARE(m_launcher->launched, QStringList{runFile});
     QCOMPARE(readAll(runFile),
-             QByteArray("echo \"/data/a.txt\"\r\ncopy a\r\n"
-                        "echo \"/data/caf\xc3\xa9 list.txt\"\r\ncopy caf\xc3\xa9 list\r\n"));
+             QByteArray("echo \"/data/a.txt\"\ncopy a\n"
+                        "echo \"/data/caf\xc3\xa9 list.txt\"\ncopy caf\xc3\xa9 list\n"));
     QCOMPARE(child<QListWidget>("ListBox1")->count(), 0);
     QCOMPARE(text("TotF"), QStringLiteral("0"));
     QVERIFY(m_dialogs->errors.isEmpty());
