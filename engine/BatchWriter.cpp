@@ -1,59 +1,138 @@
 #include "engine/BatchWriter.h"
+
+#include "engine/BatchChunks.h"
 #include "engine/ErrorTexts.h"
 #include "platform/Error.h"
+#include "platform/FileReplacement.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-#include <utility>
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace zembrot {
 
-BatchExpander::BatchExpander(std::string_view script, PathStyle style)
-    : m_template(script, style) {}
+namespace {
 
-void BatchExpander::expand(std::string_view fullName, BatchOutput& out) {
-    const FileFields fields = m_template.fieldsOf(fullName);
-    const TemplateVariant& variant = m_template.variantFor(fields);
-    const std::size_t size = variant.size(fields);
-    if (char* const start = out.reserve(size)) {
-        variant.write(fields, start);
-        out.commit(size);
-        return;
+constexpr unsigned kMaxThreads = 8;
+// One chunk filling, the others written or waiting for the writer.
+constexpr std::size_t kChunksPerThread = 3;
+constexpr std::size_t kSampledNames = 64;
+
+// A batch is made to be run at once: it is not flushed to disk first, which
+// for a large one would take longer than making it.
+constexpr FileReplacement::Options kBatchFile{
+    .newFileMode = 0777, .syncToDisk = false, .deviceInPlace = true};
+
+// Names per block, so that a block's bytes about fill a chunk, judged by the
+// first names.
+std::size_t NamesPerBlock(const ScriptTemplate& script, std::size_t count, const NameAt& nameAt,
+                          std::size_t chunkSize) {
+    const std::size_t sampled = std::min(count, kSampledNames);
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < sampled; ++i)
+        bytes += script.expandedSize(script.fieldsOf(nameAt(i)));
+    const std::size_t perName = bytes / std::max<std::size_t>(sampled, 1) + 1;
+    return std::max<std::size_t>(1, chunkSize / 4 * 3 / perName);
+}
+
+// The expanding threads of a run, stopped and waited for however it ends.
+class ExpandingThreads final {
+public:
+    explicit ExpandingThreads(OrderedChunks& chunks)
+        : m_chunks(chunks) {}
+    ~ExpandingThreads() {
+        m_chunks.stop();
+        for (std::thread& thread : m_threads)
+            thread.join();
     }
-    // Larger than the buffer: piece by piece.
-    variant.forEachPiece(fields, [&out](const ExpansionPiece& piece) { out.append(piece.bytes); });
+    ExpandingThreads(const ExpandingThreads&) = delete;
+    ExpandingThreads& operator=(const ExpandingThreads&) = delete;
+
+    template <class Work> void start(Work&& work) {
+        m_threads.emplace_back(std::forward<Work>(work));
+    }
+
+private:
+    OrderedChunks& m_chunks;
+    std::vector<std::thread> m_threads;
+};
+
+void ExpandOnOneThread(const ScriptTemplate& script, std::size_t count, const NameAt& nameAt,
+                       int fd, const std::string& path, const BatchWriteOptions& options) {
+    DirectChunkWriter sink(fd, path, options.write);
+    BatchChunk chunk = MakeChunk(options.chunkSize);
+    BlockExpander expander(script, nameAt, sink, chunk);
+    expander.expandBlock(0, 0, count);
 }
 
-BatchFileWriter::BatchFileWriter(const std::string& path, std::string_view script, PathStyle style)
-    : m_path(path)
-    , m_expander(script, style)
-    , m_fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
-    if (m_fd < 0)
-        throw Error(IoErrorText(errno, path));
-    m_out = std::make_unique<BatchOutput>(m_fd, path);
+void ExpandOnThreads(const ScriptTemplate& script, std::size_t count, const NameAt& nameAt, int fd,
+                     const std::string& path, const BatchWriteOptions& options, std::size_t threads,
+                     std::size_t namesPerBlock) {
+    const std::size_t blocks = (count + namesPerBlock - 1) / namesPerBlock;
+    OrderedChunks chunks(threads, kChunksPerThread, options.chunkSize);
+    std::atomic<std::size_t> nextBlock{0};
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    int error = 0;
+    {
+        ExpandingThreads expanding(chunks);
+        for (std::size_t owner = 0; owner < threads; ++owner) {
+            expanding.start([&, owner] {
+                try {
+                    BlockExpander expander(script, nameAt, chunks, chunks.first(owner));
+                    for (std::size_t block; (block = nextBlock.fetch_add(1)) < blocks;) {
+                        const std::size_t begin = block * namesPerBlock;
+                        expander.expandBlock(block, begin, std::min(count, begin + namesPerBlock));
+                    }
+                } catch (const OrderedChunks::Stopped&) {
+                } catch (...) {
+                    {
+                        const std::lock_guard lock(failureMutex);
+                        if (!failure)
+                            failure = std::current_exception();
+                    }
+                    chunks.stop();
+                }
+            });
+        }
+        error = chunks.writeInOrder(blocks, fd, options.write);
+    }
+    // Every expanding thread has ended here.
+    if (failure)
+        std::rethrow_exception(failure);
+    if (error != 0)
+        throw Error(IoErrorText(error, path));
 }
 
-BatchFileWriter::~BatchFileWriter() {
-    if (m_fd >= 0)
-        ::close(m_fd); // after a failure; the error is already on its way
+void Expand(const ScriptTemplate& script, std::size_t count, const NameAt& nameAt, int fd,
+            const std::string& path, const BatchWriteOptions& options) {
+    std::size_t threads = options.threads;
+    if (threads == 0)
+        threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+    const std::size_t namesPerBlock = NamesPerBlock(script, count, nameAt, options.chunkSize);
+    threads = std::min(threads, (count + namesPerBlock - 1) / namesPerBlock);
+    if (threads <= 1)
+        ExpandOnOneThread(script, count, nameAt, fd, path, options);
+    else
+        ExpandOnThreads(script, count, nameAt, fd, path, options, threads, namesPerBlock);
 }
 
-void BatchFileWriter::close() {
-    m_out->flush();
-    // close() reports errors that a delayed write met (NFS, quotas).
-    const int fd = std::exchange(m_fd, -1);
-    if (::close(fd) != 0 && errno != EINTR)
-        throw Error(IoErrorText(errno, m_path));
-}
+} // namespace
 
 void WriteBatchFile(const std::string& path, std::string_view script, std::size_t count,
-                    const NameAt& nameAt, PathStyle style) {
-    BatchFileWriter writer(path, script, style);
-    for (std::size_t i = 0; i < count; ++i)
-        writer.add(nameAt(i));
-    writer.close();
+                    const NameAt& nameAt, PathStyle style, const BatchWriteOptions& options) {
+    const ScriptTemplate compiled(script, style);
+    FileReplacement file;
+    if (const int error = file.open(path, kBatchFile))
+        throw Error(IoErrorText(error, path));
+    // The file is closed, or removed after a failure, only when every thread
+    // writing to it has ended: Expand() returns or throws after that.
+    Expand(compiled, count, nameAt, file.fd(), path, options);
+    if (const int error = file.commit())
+        throw Error(IoErrorText(error, path));
 }
 
 } // namespace zembrot
