@@ -1,8 +1,12 @@
 #!/bin/sh
 # Times the batch run against other tools on the same names, on this machine,
-# in one go: our run (zembrot_expand), the same expansion in mawk and in sed,
-# and cat copying a file as large as our output (what writing the bytes costs).
-# Prints one line per tool with its median time, then the two ratios.
+# in one go. The lines it prints, one per tool with its median time:
+#   zembrot  our run (build/bench/zembrot_expand: the engine over the names file)
+#   cat      cat copying a file as large as our batch: what writing the bytes costs
+#   mawk     the same expansion written in mawk
+#   sed      the same expansion written in sed
+# then the median of each round's ratios against the bars: at most 1.2 times
+# cat's time, at least 30 times faster than mawk (bars set for 1,000,000 names).
 #
 #   bench/compare.sh [NAMES] [REPETITIONS]      (defaults: 1000000, 5)
 #
@@ -72,15 +76,16 @@ now() { date +%s.%N; }
 
 # One timed run of a tool into a new file; appends the seconds to times.<tool>.
 timed() {
-    rm -f out.txt
+    rm -f out.txt # outside the clock: removing a large file takes time too
     start=$(now)
     "run_$1"
     end=$(now)
     echo "$start $end" | awk '{ printf "%.4f\n", $2 - $1 }' >> "times.$1"
 }
 
+# The median of the numbers in a file, one a line.
 median() {
-    sort -n "times.$1" | awk '{ t[NR] = $1 }
+    sort -n "$1" | awk '{ t[NR] = $1 }
         END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
 }
 
@@ -101,13 +106,14 @@ while [ "$i" -lt "$reps" ]; do
     i=$((i + 1))
 done
 
-echo "$count names, 3-line script, $bytes bytes of batch, median of $reps runs"
-ours=$(median ours)
-mawk_time=$(median mawk)
-sed_time=$(median sed)
-cat_time=$(median cat)
-printf '%-8s %8.3f s\n' zembrot "$ours" mawk "$mawk_time" sed "$sed_time" cat "$cat_time"
-awk -v o="$ours" -v m="$mawk_time" -v c="$cat_time" 'BEGIN {
-    printf "mawk/zembrot %.1fx (bar: at least 8)\n", m / o
-    printf "zembrot/cat  %.2fx (bar: at most 2)\n", o / c
+# Each round's ratios, so that a change of load between rounds cancels out.
+paste times.ours times.cat | awk '{ printf "%.4f\n", $1 / $2 }' > ratios.cat
+paste times.mawk times.ours | awk '{ printf "%.4f\n", $1 / $2 }' > ratios.mawk
+
+echo "$count names, 3-line script, $bytes bytes of batch, medians of $reps rounds"
+printf '%-8s %8.3f s\n' zembrot "$(median times.ours)" cat "$(median times.cat)" \
+    mawk "$(median times.mawk)" sed "$(median times.sed)"
+awk -v c="$(median ratios.cat)" -v m="$(median ratios.mawk)" 'BEGIN {
+    printf "zembrot/cat  %.2fx (bar: at most 1.2) %s\n", c, (c <= 1.2 ? "met" : "MISSED")
+    printf "mawk/zembrot %.1fx (bar: at least 30) %s\n", m, (m >= 30 ? "met" : "MISSED")
 }'
