@@ -7,12 +7,15 @@ namespace zembrot::bench {
 
 // A realistic full name for entry i: a few folder levels, a name and an
 // extension, about 60 to 80 bytes; the same i always gives the same name.
-inline std::string RealisticName(std::size_t i) {
+// With dollars, every name holds "$" and tokens ("$1", "$5", "$0" ...), and is
+// as long as the plain one give or take a byte.
+inline std::string RealisticName(std::size_t i, bool dollars = false) {
     static const char* const kUsers[] = {"ann", "bert", "carla", "dmitri"};
     static const char* const kFolders[] = {"Pictures/Holiday 2023", "Projects/zembrot/src",
                                            "Documents/Invoices", "Music/Live Recordings",
                                            "Downloads/archive"};
     static const char* const kStems[] = {"IMG_", "report-", "track ", "invoice_", "scan"};
+    static const char* const kDollarStems[] = {"IMG$1", "cost $5-", "$0 at ", "pay$$4_", "$3an"};
     static const char* const kExtensions[] = {"jpeg", "pdf", "flac", "txt", "tar"};
     std::string name = "/home/";
     name += kUsers[i % 4];
@@ -21,7 +24,7 @@ inline std::string RealisticName(std::size_t i) {
     name += "/batch";
     name += std::to_string(i / 1000);
     name += '/';
-    name += kStems[(i / 7) % 5];
+    name += (dollars ? kDollarStems : kStems)[(i / 7) % 5];
     name += std::to_string(100000 + i);
     name += '.';
     name += kExtensions[(i / 3) % 5];

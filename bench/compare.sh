@@ -1,8 +1,12 @@
 #!/bin/sh
 # Times the batch run against other tools on the same names, on this machine,
-# in one go: our run (zembrot_expand), the same expansion in mawk and in sed,
-# and cat copying a file as large as our output (what writing the bytes costs).
-# Prints one line per tool with its median time, then the two ratios.
+# in one go. The lines it prints, one per tool with its median time:
+#   zembrot  our run (build/bench/zembrot_expand: the engine over the names file)
+#   cat      cat copying a file as large as our batch: what writing the bytes costs
+#   mawk     the same expansion written in mawk
+#   sed      the same expansion written in sed
+# then the median of each round's ratios against the bars: at most 1.2 times
+# cat's time, at least 30 times faster than mawk (bars set for 1,000,000 names).
 #
 #   bench/compare.sh [NAMES] [REPETITIONS]      (defaults: 1000000, 5)
 #
@@ -32,7 +36,8 @@ printf 'echo "$4"\r\nmkdir -p "$3/done"\r\ncp "$1" "$3/done/$4.$5.bak"\r\n' > sc
 
 run_ours() { "$expand" names.txt script.bsc out.txt; }
 
-# The six passes in their order over the script, for every name. Each pass
+# The six passes in their order over the script (its lines ending in LF, as
+# ours do for POSIX names), for every name. Each pass
 # is an index/substr loop: gsub in Debian's mawk 1.3.4 slows down with the
 # number of calls (10,000 names take 0.5 s, 1,000,000 far longer than this).
 run_mawk() {
@@ -45,7 +50,7 @@ run_mawk() {
             }
             return out t
         }
-        BEGIN { while ((getline line < scriptfile) > 0) script = script line "\n" }
+        BEGIN { while ((getline line < scriptfile) > 0) { sub(/\r$/, "", line); script = script line "\n" } }
         {
             full = $0
             dir = full; if (sub(/\/[^\/]*$/, "", dir) == 0) dir = ""
@@ -61,7 +66,7 @@ run_mawk() {
 
 # One substitution per name writing all three lines; sed adds the last LF.
 run_sed() {
-    sed -E 's#^(.*)/([^/.]*)\.([^/.]*)$#echo "\2"\r\nmkdir -p "\1/done"\r\ncp "&" "\1/done/\2.\3.bak"\r#' \
+    sed -E 's#^(.*)/([^/.]*)\.([^/.]*)$#echo "\2"\nmkdir -p "\1/done"\ncp "&" "\1/done/\2.\3.bak"#' \
         names.txt > out.txt
 }
 
@@ -71,15 +76,16 @@ now() { date +%s.%N; }
 
 # One timed run of a tool into a new file; appends the seconds to times.<tool>.
 timed() {
-    rm -f out.txt
+    rm -f out.txt # outside the clock: removing a large file takes time too
     start=$(now)
     "run_$1"
     end=$(now)
     echo "$start $end" | awk '{ printf "%.4f\n", $2 - $1 }' >> "times.$1"
 }
 
+# The median of the numbers in a file, one a line.
 median() {
-    sort -n "times.$1" | awk '{ t[NR] = $1 }
+    sort -n "$1" | awk '{ t[NR] = $1 }
         END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
 }
 
@@ -100,13 +106,14 @@ while [ "$i" -lt "$reps" ]; do
     i=$((i + 1))
 done
 
-echo "$count names, 3-line script, $bytes bytes of batch, median of $reps runs"
-ours=$(median ours)
-mawk_time=$(median mawk)
-sed_time=$(median sed)
-cat_time=$(median cat)
-printf '%-8s %8.3f s\n' zembrot "$ours" mawk "$mawk_time" sed "$sed_time" cat "$cat_time"
-awk -v o="$ours" -v m="$mawk_time" -v c="$cat_time" 'BEGIN {
-    printf "mawk/zembrot %.1fx (bar: at least 8)\n", m / o
-    printf "zembrot/cat  %.2fx (bar: at most 2)\n", o / c
+# Each round's ratios, so that a change of load between rounds cancels out.
+paste times.ours times.cat | awk '{ printf "%.4f\n", $1 / $2 }' > ratios.cat
+paste times.mawk times.ours | awk '{ printf "%.4f\n", $1 / $2 }' > ratios.mawk
+
+echo "$count names, 3-line script, $bytes bytes of batch, medians of $reps rounds"
+printf '%-8s %8.3f s\n' zembrot "$(median times.ours)" cat "$(median times.cat)" \
+    mawk "$(median times.mawk)" sed "$(median times.sed)"
+awk -v c="$(median ratios.cat)" -v m="$(median ratios.mawk)" 'BEGIN {
+    printf "zembrot/cat  %.2fx (bar: at most 1.2) %s\n", c, (c <= 1.2 ? "met" : "MISSED")
+    printf "mawk/zembrot %.1fx (bar: at least 30) %s\n", m, (m >= 30 ? "met" : "MISSED")
 }'

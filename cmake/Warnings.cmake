@@ -7,14 +7,11 @@ if(ZEMBROT_WERROR)
     target_compile_options(zembrot_warnings INTERFACE -Werror)
 endif()
 
-# Two known false positives of GCC 12 in optimised builds, on code that is
-# right; the sources that meet them turn off that one warning, for GCC 12 only:
-# -Wrestrict inside std::string's inlined copies (GCC bug 105329) and
-# -Wmaybe-uninitialized through std::optional (GCC bug 105562).
-set(ZEMBROT_GCC12_NO_RESTRICT "")
+# A known false positive of GCC 12 in optimised builds, on code that is right:
+# -Wmaybe-uninitialized through std::optional (GCC bug 105562). The sources that
+# meet it turn off that one warning, for GCC 12 only.
 set(ZEMBROT_GCC12_NO_MAYBE_UNINITIALIZED "")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
    AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    set(ZEMBROT_GCC12_NO_RESTRICT -Wno-restrict)
     set(ZEMBROT_GCC12_NO_MAYBE_UNINITIALIZED -Wno-maybe-uninitialized)
 endif()

@@ -1,125 +1,138 @@
 #include "engine/BatchWriter.h"
-#include "engine/ErrorTexts.h"
-#include "engine/ScriptExpansion.h"
-#include "engine/TokenPasses.h"
-#include "platform/Error.h"
 
-#include <array>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-#include <utility>
+#include "engine/BatchChunks.h"
+#include "engine/ErrorTexts.h"
+#include "platform/Error.h"
+#include "platform/FileReplacement.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace zembrot {
 
 namespace {
 
-// memcpy for the short pieces of a batch line without a call for each.
-inline void CopyBytes(char* to, const char* from, std::size_t size) {
-    if (size >= 16) {
-        std::memcpy(to, from, size);
-    } else if (size >= 8) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + size - 8, from + size - 8, 8);
-    } else if (size >= 4) {
-        std::memcpy(to, from, 4);
-        std::memcpy(to + size - 4, from + size - 4, 4);
-    } else {
-        for (std::size_t i = 0; i < size; ++i)
-            to[i] = from[i];
-    }
+constexpr unsigned kMaxThreads = 8;
+// One chunk filling, the others written or waiting for the writer.
+constexpr std::size_t kChunksPerThread = 3;
+constexpr std::size_t kSampledNames = 64;
+
+// A batch is made to be run at once: it is not flushed to disk first, which
+// for a large one would take longer than making it.
+constexpr FileReplacement::Options kBatchFile{
+    .newFileMode = 0777, .syncToDisk = false, .deviceInPlace = true};
+
+// Names per block, so that a block's bytes about fill a chunk, judged by the
+// first names.
+std::size_t NamesPerBlock(const ScriptTemplate& script, std::size_t count, const NameAt& nameAt,
+                          std::size_t chunkSize) {
+    const std::size_t sampled = std::min(count, kSampledNames);
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < sampled; ++i)
+        bytes += script.expandedSize(script.fieldsOf(nameAt(i)));
+    const std::size_t perName = bytes / std::max<std::size_t>(sampled, 1) + 1;
+    return std::max<std::size_t>(1, chunkSize / 4 * 3 / perName);
 }
 
-// Every line of a file's expansion is written with its CR LF: only a last line
-// without one needs it added, and an empty expansion has no lines.
-void FinishFile(BatchOutput& out, std::size_t before) {
-    const std::size_t size = out.written() - before;
-    if (size == 0)
-        return;
-    if (size >= 2 && out.byteFromEnd(2) == '\r' && out.byteFromEnd(1) == '\n')
-        return;
-    out.append("\r\n");
+// The expanding threads of a run, stopped and waited for however it ends.
+class ExpandingThreads final {
+public:
+    explicit ExpandingThreads(OrderedChunks& chunks)
+        : m_chunks(chunks) {}
+    ~ExpandingThreads() {
+        m_chunks.stop();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    ExpandingThreads(const ExpandingThreads&) = delete;
+    ExpandingThreads& operator=(const ExpandingThreads&) = delete;
+
+    template <class Work> void start(Work&& work) {
+        m_threads.emplace_back(std::forward<Work>(work));
+    }
+
+private:
+    OrderedChunks& m_chunks;
+    std::vector<std::thread> m_threads;
+};
+
+void ExpandOnOneThread(const ScriptTemplate& script, std::size_t count, const NameAt& nameAt,
+                       int fd, const std::string& path, const BatchWriteOptions& options) {
+    DirectChunkWriter sink(fd, path, options.write);
+    BatchChunk chunk = MakeChunk(options.chunkSize);
+    BlockExpander expander(script, nameAt, sink, chunk);
+    expander.expandBlock(0, 0, count);
+}
+
+void ExpandOnThreads(const ScriptTemplate& script, std::size_t count, const NameAt& nameAt, int fd,
+                     const std::string& path, const BatchWriteOptions& options, std::size_t threads,
+                     std::size_t namesPerBlock) {
+    const std::size_t blocks = (count + namesPerBlock - 1) / namesPerBlock;
+    OrderedChunks chunks(threads, kChunksPerThread, options.chunkSize);
+    std::atomic<std::size_t> nextBlock{0};
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    int error = 0;
+    {
+        ExpandingThreads expanding(chunks);
+        for (std::size_t owner = 0; owner < threads; ++owner) {
+            expanding.start([&, owner] {
+                try {
+                    BlockExpander expander(script, nameAt, chunks, chunks.first(owner));
+                    for (std::size_t block; (block = nextBlock.fetch_add(1)) < blocks;) {
+                        const std::size_t begin = block * namesPerBlock;
+                        expander.expandBlock(block, begin, std::min(count, begin + namesPerBlock));
+                    }
+                } catch (const OrderedChunks::Stopped&) {
+                } catch (...) {
+                    {
+                        const std::lock_guard lock(failureMutex);
+                        if (!failure)
+                            failure = std::current_exception();
+                    }
+                    chunks.stop();
+                }
+            });
+        }
+        error = chunks.writeInOrder(blocks, fd, options.write);
+    }
+    // Every expanding thread has ended here.
+    if (failure)
+        std::rethrow_exception(failure);
+    if (error != 0)
+        throw Error(IoErrorText(error, path));
+}
+
+void Expand(const ScriptTemplate& script, std::size_t count, const NameAt& nameAt, int fd,
+            const std::string& path, const BatchWriteOptions& options) {
+    std::size_t threads = options.threads;
+    if (threads == 0)
+        threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+    const std::size_t namesPerBlock = NamesPerBlock(script, count, nameAt, options.chunkSize);
+    threads = std::min(threads, (count + namesPerBlock - 1) / namesPerBlock);
+    if (threads <= 1)
+        ExpandOnOneThread(script, count, nameAt, fd, path, options);
+    else
+        ExpandOnThreads(script, count, nameAt, fd, path, options, threads, namesPerBlock);
 }
 
 } // namespace
 
-BatchExpander::BatchExpander(std::string_view script, PathStyle style)
-    : m_template(script)
-    , m_style(style) {}
-
-void BatchExpander::expand(std::string_view fullName, BatchOutput& out, bool allowDirect) {
-    const FieldViews fields = DeriveFieldViews(fullName, m_style);
-
-    if (allowDirect && m_template.expandsDirectly(fields)) {
-        const std::string_view values[6] = {{},          fields.fullName, fields.drive,
-                                            fields.path, fields.fileName, fields.extension};
-        // The common case: the whole expansion straight into the buffer.
-        if (char* const start = out.reserve(m_template.directSize(fields) + 2)) {
-            char* end = start;
-            for (const ScriptTemplate::Piece& piece : m_template.pieces()) {
-                const std::string_view bytes =
-                    piece.field == 0 ? ScriptTemplate::literal(piece) : values[piece.field];
-                CopyBytes(end, bytes.data(), bytes.size());
-                end += bytes.size();
-            }
-            if (end != start && !(end - start >= 2 && end[-2] == '\r' && end[-1] == '\n')) {
-                end[0] = '\r';
-                end[1] = '\n';
-                end += 2;
-            }
-            out.commit(static_cast<std::size_t>(end - start));
-            return;
-        }
-        // Larger than the buffer: piece by piece.
-        const std::size_t before = out.written();
-        for (const ScriptTemplate::Piece& piece : m_template.pieces())
-            out.append(piece.field == 0 ? ScriptTemplate::literal(piece) : values[piece.field]);
-        FinishFile(out, before);
-        return;
-    }
-
-    const std::size_t before = out.written();
-    const std::array<std::string_view, kPassCount> values = {fields.fullName,  fields.drive,
-                                                             fields.path,      fields.fileName,
-                                                             fields.extension, kVersionText};
-    m_work.assign(m_template.script());
-    for (std::size_t pass = 0; pass < kPassCount; ++pass) {
-        ReplaceAllInto(m_work, kPassTokens[pass], values[pass], m_next);
-        m_work.swap(m_next);
-    }
-    out.append(m_work);
-    FinishFile(out, before);
-}
-
-BatchFileWriter::BatchFileWriter(const std::string& path, std::string_view script, PathStyle style)
-    : m_path(path)
-    , m_expander(script, style)
-    , m_fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
-    if (m_fd < 0)
-        throw Error(IoErrorText(errno, path));
-    m_out = std::make_unique<BatchOutput>(m_fd, path);
-}
-
-BatchFileWriter::~BatchFileWriter() {
-    if (m_fd >= 0)
-        ::close(m_fd); // after a failure; the error is already on its way
-}
-
-void BatchFileWriter::close() {
-    m_out->flush();
-    // close() reports errors that a delayed write met (NFS, quotas).
-    const int fd = std::exchange(m_fd, -1);
-    if (::close(fd) != 0 && errno != EINTR)
-        throw Error(IoErrorText(errno, m_path));
-}
-
 void WriteBatchFile(const std::string& path, std::string_view script, std::size_t count,
-                    const NameAt& nameAt, PathStyle style) {
-    BatchFileWriter writer(path, script, style);
-    for (std::size_t i = 0; i < count; ++i)
-        writer.add(nameAt(i));
-    writer.close();
+                    const NameAt& nameAt, PathStyle style, const BatchWriteOptions& options) {
+    const ScriptTemplate compiled(script, style);
+    FileReplacement file;
+    if (const int error = file.open(path, kBatchFile))
+        throw Error(IoErrorText(error, path));
+    // The file is closed, or removed after a failure, only when every thread
+    // writing to it has ended: Expand() returns or throws after that.
+    Expand(compiled, count, nameAt, file.fd(), path, options);
+    if (const int error = file.commit())
+        throw Error(IoErrorText(error, path));
 }
 
 } // namespace zembrot

@@ -1,64 +1,37 @@
 #pragma once
 
-#include "engine/BatchOutput.h"
+#include "engine/BlockExpander.h"
 #include "engine/PathStyle.h"
-#include "engine/ScriptTemplate.h"
+#include "platform/FileIo.h"
 
 #include <cstddef>
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
 namespace zembrot {
 
-// Writes the batch lines of one file after another: the script's expansion for
-// each name, each line followed by CR LF.
-class BatchExpander final {
-public:
-    BatchExpander(std::string_view script, PathStyle style);
-    BatchExpander(const BatchExpander&) = delete;
-    BatchExpander& operator=(const BatchExpander&) = delete;
-
-    // Appends the lines for one file. allowDirect = false always takes the
-    // pass-by-pass way (the tests compare both ways).
-    void expand(std::string_view fullName, BatchOutput& out, bool allowDirect = true);
-
-private:
-    ScriptTemplate m_template;
-    PathStyle m_style;
-    std::string m_work;
-    std::string m_next;
+// How a batch file is written. The defaults serve every run; the tests choose
+// their own to reach each way through.
+struct BatchWriteOptions {
+    // The threads that expand names: 0 for as many as the machine has, at most
+    // 8. A run small enough for one chunk always takes one.
+    unsigned threads = 0;
+    // The bytes one thread makes before the writer takes them.
+    std::size_t chunkSize = std::size_t{1} << 20;
+    WriteFunction write = ::write;
 };
 
-// A batch file being written: created anew by the constructor, then one file's
-// lines per add(), then close(). Each throws Error with the input/output text;
-// the file may then hold part of the output.
-class BatchFileWriter final {
-public:
-    BatchFileWriter(const std::string& path, std::string_view script, PathStyle style);
-    ~BatchFileWriter();
-    BatchFileWriter(const BatchFileWriter&) = delete;
-    BatchFileWriter& operator=(const BatchFileWriter&) = delete;
-
-    void add(std::string_view fullName) { m_expander.expand(fullName, *m_out); }
-    // Writes out what is buffered and closes the file, checking both.
-    void close();
-
-private:
-    std::string m_path;
-    BatchExpander m_expander;
-    int m_fd;
-    std::unique_ptr<BatchOutput> m_out;
-};
-
-// The name of entry i of a run; the view stays valid until the next call.
-using NameAt = std::function<std::string_view(std::size_t)>;
-
-// Creates the batch file at path anew and writes the lines for names 0 ..
-// count - 1 into it. Throws Error with the input/output text on a failure to
-// create, write or close the file, which may then hold part of the output.
+// Writes the batch file at path: the script's expansion for names 0 ..
+// count - 1, one after another. The names are expanded in blocks on several
+// threads, and one writer writes the blocks in order. The batch goes into a
+// new file beside the old one, renamed over it at the end, so a failed run
+// leaves the old batch whole and a batch still running keeps its own file; a
+// character device (/dev/null) is written as it is, other special files are
+// refused. A new file is executable (0777 less the umask); an old one keeps
+// its mode. Throws Error with the input/output text on a failure to create,
+// write or close the file, or what nameAt throws; every thread of the run has
+// ended by then, and the new file is gone.
 void WriteBatchFile(const std::string& path, std::string_view script, std::size_t count,
-                    const NameAt& nameAt, PathStyle style);
+                    const NameAt& nameAt, PathStyle style, const BatchWriteOptions& options = {});
 
 } // namespace zembrot

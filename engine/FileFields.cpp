@@ -1,5 +1,4 @@
 #include "engine/FileFields.h"
-#include "engine/FieldViews.h"
 
 namespace zembrot {
 
@@ -92,8 +91,8 @@ std::string ExtensionPart(std::string_view name, PathStyle style) {
     return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
 }
 
-FieldViews DeriveFieldViews(std::string_view fullName, PathStyle style) {
-    FieldViews fields;
+FileFields DeriveFileFields(std::string_view fullName, PathStyle style) {
+    FileFields fields;
     fields.fullName = fullName;
 
     const std::size_t dirLength = DirectoryLength(fullName, style);
@@ -122,13 +121,6 @@ FieldViews DeriveFieldViews(std::string_view fullName, PathStyle style) {
         fields.fileName = namePart.substr(0, firstDot);
     }
     return fields;
-}
-
-FileFields DeriveFileFields(std::string_view fullName, PathStyle style) {
-    const FieldViews views = DeriveFieldViews(fullName, style);
-    return FileFields{std::string(views.fullName), std::string(views.drive),
-                      std::string(views.path), std::string(views.fileName),
-                      std::string(views.extension)};
 }
 
 } // namespace zembrot

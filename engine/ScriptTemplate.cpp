@@ -1,99 +1,170 @@
 #include "engine/ScriptTemplate.h"
-#include "engine/ScriptExpansion.h"
-#include "engine/TokenPasses.h"
+
+#include <cstring>
 
 namespace zembrot {
 
 namespace {
 
-// A piece during the symbolic passes: a literal holds its own text.
+constexpr std::string_view kScriptLineBreak = "\r\n";
+
+// A piece during the symbolic passes; only the script's own pieces hold text.
 struct WorkPiece {
-    std::uint8_t field; // 0 literal, 1..5 a field slot, 6 the version text
+    PieceSource source;
     std::string text;
 };
 
-constexpr std::uint8_t kVersionSlot = 6;
+// Appends script text, joined to script text in front of it: that is where an
+// empty value was dropped, and the later passes see both sides as one.
+void AppendScript(std::vector<WorkPiece>& pieces, std::string_view text) {
+    if (text.empty())
+        return;
+    if (!pieces.empty() && pieces.back().source == PieceSource::Script)
+        pieces.back().text.append(text);
+    else
+        pieces.push_back({PieceSource::Script, std::string(text)});
+}
 
-} // namespace
+bool IsEmptyValue(PieceSource source, unsigned emptyFields) {
+    return source != PieceSource::Version &&
+           (emptyFields >> (static_cast<unsigned>(source) - 1) & 1u) != 0;
+}
 
-ScriptTemplate::ScriptTemplate(std::string_view script)
-    : m_script(script) {
-    std::vector<WorkPiece> pieces;
-    if (!script.empty())
-        pieces.push_back({0, std::string(script)});
-
-    // Pass k splits every literal at its tokens; slots are never scanned, as
-    // their values are assumed free of "$" (checked per file).
-    for (std::size_t pass = 0; pass < kPassCount; ++pass) {
-        const std::string_view token = kPassTokens[pass];
-        const auto slot =
-            static_cast<std::uint8_t>(pass + 1 == kPassCount ? kVersionSlot : pass + 1);
-        std::vector<WorkPiece> next;
-        for (WorkPiece& piece : pieces) {
-            if (piece.field != 0) {
-                next.push_back(std::move(piece));
-                continue;
-            }
-            const std::string_view text = piece.text;
-            std::size_t from = 0;
-            for (std::size_t at; (at = text.find(token, from)) != std::string_view::npos;
-                 from = at + token.size()) {
-                if (at > from)
-                    next.push_back({0, std::string(text.substr(from, at - from))});
-                next.push_back({slot, {}});
-            }
-            if (from < text.size())
-                next.push_back({0, std::string(text.substr(from))});
-        }
-        pieces.swap(next);
-    }
-
-    // Every field slot is followed by at least the version pass, which could
-    // find "$0" made of that "$" and a value starting with "0".
-    for (std::size_t i = 1; i < pieces.size(); ++i) {
-        if (pieces[i].field >= 1 && pieces[i].field <= 5 && pieces[i - 1].field == 0 &&
-            pieces[i - 1].text.back() == '$')
-            m_slotBehindDollar = true;
-    }
-
-    // The version text is fixed and the last pass: it becomes literal text.
-    for (const WorkPiece& piece : pieces) {
-        if (piece.field >= 1 && piece.field <= 5) {
-            m_pieces.push_back({piece.field, nullptr, 0});
-            m_usedFields |= 1u << piece.field;
-            ++m_slotCount[piece.field];
+// One pass: every occurrence of the token in the script's own pieces, left to
+// right, becomes a slot for its value; values already inserted are not searched.
+std::vector<WorkPiece> RunPass(std::vector<WorkPiece> pieces, std::size_t pass,
+                               unsigned emptyFields) {
+    const std::string_view token = kPassTokens[pass];
+    const PieceSource source = kPassSources[pass];
+    std::vector<WorkPiece> next;
+    next.reserve(pieces.size());
+    for (WorkPiece& piece : pieces) {
+        if (piece.source != PieceSource::Script) {
+            next.push_back(std::move(piece));
             continue;
         }
-        const std::string_view text =
-            piece.field == 0 ? std::string_view(piece.text) : kVersionText;
-        if (m_pieces.empty() || m_pieces.back().field != 0)
-            m_pieces.push_back({0, nullptr, 0});
-        m_literals.append(text);
-        m_pieces.back().length += text.size();
-        m_literalSize += text.size();
+        const std::string_view text = piece.text;
+        std::size_t from = 0;
+        for (std::size_t at; (at = text.find(token, from)) != std::string_view::npos;
+             from = at + token.size()) {
+            AppendScript(next, text.substr(from, at - from));
+            if (!IsEmptyValue(source, emptyFields))
+                next.push_back({source, {}});
+        }
+        AppendScript(next, text.substr(from));
     }
-    // Literal bytes no longer move: the pieces can point at them.
-    std::size_t offset = 0;
-    for (Piece& piece : m_pieces) {
-        if (piece.field != 0)
-            continue;
-        piece.data = m_literals.data() + offset;
-        offset += piece.length;
+    return next;
+}
+
+// Each CR LF of the script's text becomes the line end; returns how many there were.
+std::size_t SetLineEnds(std::string& text, std::string_view lineEnd) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t count = 0;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(kScriptLineBreak, from)) != std::string::npos;
+         from = at + kScriptLineBreak.size()) {
+        out.append(text, from, at - from);
+        out.append(lineEnd);
+        ++count;
+    }
+    out.append(text, from);
+    text.swap(out);
+    return count;
+}
+
+// memcpy for the short pieces of a batch line without a call for each.
+inline void CopyBytes(char* to, const char* from, std::size_t size) {
+    if (size >= 16) {
+        std::memcpy(to, from, size);
+    } else if (size >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + size - 4, from + size - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < size; ++i)
+            to[i] = from[i];
     }
 }
 
-bool ScriptTemplate::expandsDirectly(const FieldViews& fields) const {
-    if (m_slotBehindDollar)
-        return false;
-    // Every value is a piece of the full name.
-    if (fields.fullName.find('$') == std::string_view::npos)
-        return true;
-    for (std::uint8_t field = 1; field <= 5; ++field) {
-        if ((m_usedFields & (1u << field)) &&
-            FieldValue(fields, field).find('$') != std::string_view::npos)
-            return false;
+} // namespace
+
+char* TemplateVariant::write(const FileFields& fields, char* to) const {
+    const std::string_view values[6] = {{},          fields.fullName, fields.drive,
+                                        fields.path, fields.fileName, fields.extension};
+    for (const FillStep& step : m_fill) {
+        CopyBytes(to, step.literal, step.literalLength);
+        to += step.literalLength;
+        const std::string_view value = values[step.field];
+        CopyBytes(to, value.data(), value.size());
+        to += value.size();
     }
-    return true;
+    return to;
+}
+
+ScriptTemplate::ScriptTemplate(std::string_view script, PathStyle style)
+    : m_script(script)
+    , m_style(style) {}
+
+ScriptTemplate::~ScriptTemplate() = default;
+
+const TemplateVariant& ScriptTemplate::build(unsigned emptyFields) const {
+    const std::lock_guard lock(m_building);
+    if (const TemplateVariant* made = m_ready[emptyFields].load(std::memory_order_relaxed))
+        return *made;
+
+    std::vector<WorkPiece> pieces;
+    AppendScript(pieces, m_script);
+    for (std::size_t pass = 0; pass < kPassCount; ++pass)
+        pieces = RunPass(std::move(pieces), pass, emptyFields);
+
+    auto variant = std::make_unique<TemplateVariant>();
+    const std::string_view lineEnd = m_style == PathStyle::Dos ? "\r\n" : "\n";
+    // An expansion is written as whole lines: one that does not end with the
+    // script's own line break gets a line end, and an empty one stays empty.
+    const bool endsWithLineBreak = !pieces.empty() && pieces.back().source == PieceSource::Script &&
+                                   pieces.back().text.ends_with(kScriptLineBreak);
+    for (WorkPiece& piece : pieces) {
+        if (piece.source == PieceSource::Script)
+            variant->m_lineCount += SetLineEnds(piece.text, lineEnd);
+    }
+    if (!pieces.empty() && !endsWithLineBreak) {
+        AppendScript(pieces, lineEnd);
+        ++variant->m_lineCount;
+    }
+
+    // The literal bytes in order; a run of them between two slots is one copy.
+    std::vector<std::size_t> runStarts;
+    std::size_t runStart = 0;
+    for (const WorkPiece& piece : pieces) {
+        const std::size_t offset = variant->m_bytes.size();
+        if (piece.source == PieceSource::Script || piece.source == PieceSource::Version) {
+            const std::string_view text =
+                piece.source == PieceSource::Script ? std::string_view(piece.text) : kVersionText;
+            variant->m_bytes.append(text);
+            variant->m_pieces.push_back({piece.source, offset, text.size()});
+            continue;
+        }
+        const auto field = static_cast<std::size_t>(piece.source);
+        variant->m_pieces.push_back({piece.source, 0, 0});
+        ++variant->m_slotCount[field];
+        runStarts.push_back(runStart);
+        variant->m_fill.push_back({nullptr, offset - runStart, field});
+        runStart = offset;
+    }
+    runStarts.push_back(runStart);
+    variant->m_fill.push_back({nullptr, variant->m_bytes.size() - runStart, 0});
+    // The bytes no longer move: the fill can point at them.
+    for (std::size_t i = 0; i < runStarts.size(); ++i)
+        variant->m_fill[i].literal = variant->m_bytes.data() + runStarts[i];
+    variant->m_literalSize = variant->m_bytes.size();
+
+    const TemplateVariant& made = *variant;
+    m_variants[emptyFields] = std::move(variant);
+    m_ready[emptyFields].store(&made, std::memory_order_release);
+    return made;
 }
 
 } // namespace zembrot

@@ -1,74 +1,140 @@
 #pragma once
 
-#include "engine/FieldViews.h"
+#include "engine/FileFields.h"
+#include "engine/PathStyle.h"
+#include "engine/TokenPasses.h"
 
+#include <array>
+#include <atomic>
 #include <cstddef>
-#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zembrot {
 
-// The value a field slot stands for.
-inline std::string_view FieldValue(const FieldViews& fields, std::uint8_t field) {
-    switch (field) {
-    case 1:
-        return fields.fullName;
-    case 2:
-        return fields.drive;
-    case 3:
-        return fields.path;
-    case 4:
-        return fields.fileName;
-    default:
-        return fields.extension;
-    }
-}
+// One piece of a name's expansion: the script's own bytes (with the path
+// style's line ends, and the line end a last line is given), or the value one
+// token inserted, exactly as the name holds it.
+struct ExpansionPiece {
+    PieceSource source;
+    std::string_view bytes;
+};
 
-// A script with its six passes done once, symbolically: literal pieces and
-// slots for the file fields. For most files the expansion is the pieces with
-// the field values put into the slots; see expandsDirectly() for when not.
+// The expansion of a script for every name whose empty values are the same
+// ones: literal bytes and slots for the non-empty values. Filling the slots
+// gives the batch lines of a name.
+class TemplateVariant final {
+public:
+    // The bytes the expansion for these fields adds to the batch.
+    std::size_t size(const FileFields& fields) const {
+        std::size_t total = m_literalSize;
+        for (std::size_t k = 1; k <= 5; ++k)
+            total += m_slotCount[k] * fields.value(k).size();
+        return total;
+    }
+
+    // The line ends in the expansion that the script's own text makes; a line
+    // break inside a value is none.
+    std::size_t lineCount() const { return m_lineCount; }
+
+    // Calls visit(ExpansionPiece) for every piece of the expansion, in order.
+    template <class Visit> void forEachPiece(const FileFields& fields, Visit&& visit) const {
+        for (const Piece& piece : m_pieces) {
+            const bool literal =
+                piece.source == PieceSource::Script || piece.source == PieceSource::Version;
+            visit(ExpansionPiece{
+                piece.source, literal ? std::string_view(m_bytes).substr(piece.offset, piece.length)
+                                      : fields.value(static_cast<std::size_t>(piece.source))});
+        }
+    }
+
+    // Writes the expansion to `to`, which has room for size(fields) bytes;
+    // returns the end of what was written.
+    char* write(const FileFields& fields, char* to) const;
+
+private:
+    friend class ScriptTemplate;
+
+    struct Piece {
+        PieceSource source;
+        std::size_t offset; // into m_bytes, for the script's bytes and the version text
+        std::size_t length;
+    };
+    // The fill: a run of literal bytes, then the value of a field (0 for none).
+    struct FillStep {
+        const char* literal;
+        std::size_t literalLength;
+        std::size_t field;
+    };
+
+    std::string m_bytes; // every literal byte, in order
+    std::vector<Piece> m_pieces;
+    std::vector<FillStep> m_fill;
+    std::size_t m_literalSize = 0;
+    std::array<std::size_t, 6> m_slotCount{}; // by field; 0 unused
+    std::size_t m_lineCount = 0;
+};
+
+// A script with its six passes done once, symbolically, where every inserted
+// value is opaque: the passes search only the script's own characters, so no
+// token is ever formed from a character of a name. The only thing a name
+// changes about the passes is which of its values are empty: the script's
+// characters on both sides of an empty value meet, and the later passes see
+// them joined ("$$20" with an empty drive gives "$0"). So the template keeps
+// one variant per set of empty values (at most 32), each made on first use.
+// The lines are the script's own: each CR LF of the script becomes the path
+// style's line end (LF for POSIX), and an expansion that does not end with one
+// gets one; a value's bytes are never changed.
+//
+// Safe to use from several threads at once.
 class ScriptTemplate final {
 public:
-    explicit ScriptTemplate(std::string_view script);
-    // The pieces point into the template's own bytes.
+    ScriptTemplate(std::string_view script, PathStyle style);
+    ~ScriptTemplate();
     ScriptTemplate(const ScriptTemplate&) = delete;
     ScriptTemplate& operator=(const ScriptTemplate&) = delete;
 
-    // The piece kinds: 1..5 a slot for "$1".."$5", 0 a literal.
-    struct Piece {
-        std::uint8_t field;
-        const char* data; // a literal's bytes, kept by the template
-        std::size_t length;
-    };
-
-    // Whether filling the slots gives what the six passes give for these fields.
-    // It does unless a later pass could meet a token the symbolic passes did
-    // not see: one inside a value (a value holding "$"), or one made across a
-    // slot's edge (a slot right behind a literal "$", where the value or,
-    // through an empty value, the next piece supplies the digit).
-    bool expandsDirectly(const FieldViews& fields) const;
-
-    const std::vector<Piece>& pieces() const { return m_pieces; }
-    // The size of the expansion filled from these fields.
-    std::size_t directSize(const FieldViews& fields) const {
-        std::size_t size = m_literalSize;
-        for (std::uint8_t field = 1; field <= 5; ++field)
-            size += m_slotCount[field] * FieldValue(fields, field).size();
-        return size;
+    PathStyle style() const { return m_style; }
+    FileFields fieldsOf(std::string_view fullName) const {
+        return DeriveFileFields(fullName, m_style);
     }
-    static std::string_view literal(const Piece& piece) { return {piece.data, piece.length}; }
-    std::string_view script() const { return m_script; }
+
+    const TemplateVariant& variantFor(const FileFields& fields) const {
+        const unsigned empty = EmptyFields(fields);
+        if (const TemplateVariant* variant = m_ready[empty].load(std::memory_order_acquire))
+            return *variant;
+        return build(empty);
+    }
+
+    // The bytes one name adds to the batch, without expanding it.
+    std::size_t expandedSize(const FileFields& fields) const {
+        return variantFor(fields).size(fields);
+    }
+    // The pieces of one name's expansion, in order; see ExpansionPiece.
+    template <class Visit> void forEachPiece(const FileFields& fields, Visit&& visit) const {
+        variantFor(fields).forEachPiece(fields, visit);
+    }
 
 private:
+    static constexpr unsigned kVariantCount = 32;
+
+    // Bit k - 1 stands for an empty "$k".
+    static unsigned EmptyFields(const FileFields& fields) {
+        unsigned empty = 0;
+        for (std::size_t k = 1; k <= 5; ++k)
+            empty |= static_cast<unsigned>(fields.value(k).empty()) << (k - 1);
+        return empty;
+    }
+    const TemplateVariant& build(unsigned emptyFields) const;
+
     std::string m_script;
-    std::string m_literals;
-    std::vector<Piece> m_pieces;
-    unsigned m_usedFields = 0; // bit k for a slot of field k
-    std::size_t m_slotCount[6] = {};
-    std::size_t m_literalSize = 0;
-    bool m_slotBehindDollar = false;
+    PathStyle m_style;
+    mutable std::array<std::atomic<const TemplateVariant*>, kVariantCount> m_ready{};
+    mutable std::array<std::unique_ptr<TemplateVariant>, kVariantCount> m_variants;
+    mutable std::mutex m_building;
 };
 
 } // namespace zembrot

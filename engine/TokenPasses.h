@@ -2,21 +2,41 @@
 
 #include <array>
 #include <cstddef>
-#include <optional>
-#include <string>
+#include <cstdint>
 #include <string_view>
 
 namespace zembrot {
 
-// The tokens in the order of the passes: "$1" ... "$5", then "$0".
+// What "$0" stands for.
+inline constexpr std::string_view kVersionText = "Zembrot Version 1.00 BETA";
+
+// Where the bytes of a piece of an expansion come from: the script itself, or
+// the value one token inserted. The file fields keep their token's digit.
+enum class PieceSource : std::uint8_t {
+    Script = 0,
+    FullName = 1,  // $1
+    Drive = 2,     // $2
+    Path = 3,      // $3
+    FileName = 4,  // $4
+    Extension = 5, // $5
+    Version = 6,   // $0
+};
+
+// The passes in their order: "$1" ... "$5", then "$0".
 inline constexpr std::size_t kPassCount = 6;
 inline constexpr std::array<std::string_view, kPassCount> kPassTokens = {"$1", "$2", "$3",
                                                                          "$4", "$5", "$0"};
+inline constexpr std::array<PieceSource, kPassCount> kPassSources = {
+    PieceSource::FullName, PieceSource::Drive,     PieceSource::Path,
+    PieceSource::FileName, PieceSource::Extension, PieceSource::Version};
 
-// One pass as one sweep: out := text with every occurrence of token, left to
-// right and without overlap, replaced by value. Returns the offset behind the
-// last inserted value, or nothing when the token did not occur.
-std::optional<std::size_t> ReplaceAllInto(std::string_view text, std::string_view token,
-                                          std::string_view value, std::string& out);
+// The token whose value a piece is ("$1" for FullName); empty for the script's own bytes.
+constexpr std::string_view TokenOf(PieceSource source) {
+    for (std::size_t pass = 0; pass < kPassCount; ++pass) {
+        if (kPassSources[pass] == source)
+            return kPassTokens[pass];
+    }
+    return {};
+}
 
 } // namespace zembrot

@@ -7,16 +7,16 @@
 
 namespace zembrot {
 
-// Runs a batch file with /bin/sh: a temporary copy without the CR of each CR LF
-// (the batch file stays as written), in the batch file's folder, keeping the
-// program's standard input. In a terminal window when x-terminal-emulator is on
-// the PATH and a display is set, otherwise detached in a session of its own.
-// Not awaited; the copy is removed when the batch ends.
+// Runs the batch file itself with /bin/sh, in the batch file's folder, keeping
+// the program's standard input. In a terminal window when x-terminal-emulator
+// is on the PATH and a display is set: when the batch ends, the window shows
+// its exit status and waits for Enter. Otherwise detached, in a session of its
+// own. Not awaited.
 class PosixLauncher final : public Launcher {
 public:
     struct Options {
         bool useTerminal = true;             // false: never look for a terminal
-        std::string interpreter = "/bin/sh"; // the shell that runs the copy
+        std::string interpreter = "/bin/sh"; // the shell that runs the batch
     };
 
     PosixLauncher() = default;

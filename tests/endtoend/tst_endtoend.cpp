@@ -156,10 +156,11 @@ void TestEndToEnd::userMakesAndRunsABatch() {
     QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
     QVERIFY(answerer.allAnswered());
 
+    // The lines end as /bin/sh needs them: LF only.
     const QByteArray folder = QFile::encodeName(work);
     const auto linesFor = [&folder](const QByteArray& name, const QByteArray& stem) {
-        return "touch \"" + folder + "/" + stem + ".done\"\r\nprintf '%s\\n' \"" + name +
-               "\" >> \"" + folder + "/seen.txt\"\r\n";
+        return "touch \"" + folder + "/" + stem + ".done\"\nprintf '%s\\n' \"" + name +
+               "\" >> \"" + folder + "/seen.txt\"\n";
     };
     QCOMPARE(readAll(programDirectory + QStringLiteral("RUN_BAT.BAT")),
              linesFor(first.toUtf8(), "first file") + linesFor(second.toUtf8(), "Zürich") +

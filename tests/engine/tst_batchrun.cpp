@@ -1,5 +1,6 @@
-#include "engine/BatchOutput.h"
 #include "engine/BatchRun.h"
+#include "engine/BatchWriter.h"
+#include "engine/ScriptTemplate.h"
 #include "platform/Error.h"
 #include "tests/support/FakeHost.h"
 #include "tests/support/TestFiles.h"
@@ -7,9 +8,19 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
 #include <grp.h>
+#include <mutex>
+#include <random>
+#include <set>
 #include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +44,101 @@ public:
     }
 };
 
+// The process's open descriptors and threads, to see that a run leaves none behind.
+QStringList OpenDescriptors() {
+    return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+}
+qsizetype ThreadCount() {
+    return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+// Entries of a folder, hidden ones included.
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                  QDir::System);
+}
+
+// Runs work in a child process; its exit status, or -1 when it did not exit.
+int InChild(const std::function<int()>& work) {
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+        ::_exit(work());
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// The exit status of a child that could not make the case (it is then skipped).
+constexpr int kCannot = 77;
+
+bool WriteProcFile(const char* path, const std::string& text) {
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return ::close(fd) == 0 && written;
+}
+
+// In a child: a mount namespace of its own, in which file systems can be
+// mounted (as root, or as root of a new user namespace), none of them seen
+// outside.
+bool OwnMountNamespace() {
+    const unsigned uid = ::geteuid();
+    const unsigned gid = ::getegid();
+    if (::unshare(CLONE_NEWNS) != 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+            !WriteProcFile("/proc/self/setgroups", "deny") ||
+            !WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            return false;
+    }
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// Writes a batch for names with the options; the error text, or empty.
+QString WriteCatching(const std::string& path, const std::string& script,
+                      const std::vector<std::string>& names,
+                      const zembrot::BatchWriteOptions& options = {}) {
+    try {
+        zembrot::WriteBatchFile(
+            path, script, names.size(),
+            [&names](std::size_t i) { return std::string_view(names[i]); },
+            zembrot::PathStyle::Posix, options);
+    } catch (const zembrot::Error& error) {
+        return QString::fromStdString(error.what());
+    }
+    return {};
+}
+
+// The batch as the template's pieces give it, name after name.
+std::string ExpectedBatch(const std::string& script, const std::vector<std::string>& names) {
+    const zembrot::ScriptTemplate compiled(script, zembrot::PathStyle::Posix);
+    std::string batch;
+    for (const std::string& name : names)
+        compiled.forEachPiece(
+            compiled.fieldsOf(name),
+            [&batch](const zembrot::ExpansionPiece& piece) { batch.append(piece.bytes); });
+    return batch;
+}
+
+// A write that notes every call made on a descriptor already closed, and
+// takes its time, so that a thread still writing after the close is caught.
+std::atomic<int> g_writes{0};
+std::atomic<int> g_writesAfterClose{0};
+ssize_t SlowWriteThatSeesTheClose(int fd, const void* data, std::size_t size) {
+    ++g_writes;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (::fcntl(fd, F_GETFD) < 0) {
+        ++g_writesAfterClose;
+        errno = EBADF;
+        return -1;
+    }
+    return ::write(fd, data, size);
+}
+
 } // namespace
 
 class TestBatchRun final : public QObject {
@@ -44,7 +150,12 @@ private slots:
     void refusals();
     void batchBytes_data();
     void batchBytes();
-    void expansionLargerThanTheBuffer();
+    void severalThreadsWriteWhatOneWrites_data();
+    void severalThreadsWriteWhatOneWrites();
+    void batchFileModes_data();
+    void batchFileModes();
+    void deviceIsWrittenInPlace();
+    void readerOfTheOldBatchKeepsItsBytes();
     void modes_data();
     void modes();
     void cancelEndsTheRun();
@@ -52,6 +163,8 @@ private slots:
     void ioErrors_data();
     void ioErrors();
     void refusedWriteAsUnprivilegedUser();
+    void readOnlyFileSystem();
+    void noWriteAfterTheClose();
     void launchFailureAfterTheRunEnds();
     void modeTexts();
 
@@ -103,17 +216,17 @@ void TestBatchRun::batchBytes_data() {
 
     QTest::newRow("two files, one line")
         << QStringList{"/d/a.txt", "/e/b"} << QByteArray("copy \"$1\" \"$3/$4.bak\"")
-        << QByteArray("copy \"/d/a.txt\" \"/d/a.bak\"\r\ncopy \"/e/b\" \"/e/b.bak\"\r\n");
+        << QByteArray("copy \"/d/a.txt\" \"/d/a.bak\"\ncopy \"/e/b\" \"/e/b.bak\"\n");
     QTest::newRow("four files, three lines, one file twice")
         << QStringList{"/d/a.txt", "/d/a.txt", "/x/y/c.tar.gz", "/r"}
         << QByteArray("echo $4\r\n  mv $1 $3/$4.$5\r\n$0\r\n")
-        << QByteArray("echo a\r\n  mv /d/a.txt /d/a.txt\r\nZembrot Version 1.00 BETA\r\n"
-                      "echo a\r\n  mv /d/a.txt /d/a.txt\r\nZembrot Version 1.00 BETA\r\n"
-                      "echo c\r\n  mv /x/y/c.tar.gz /x/y/c.gz\r\nZembrot Version 1.00 BETA\r\n"
-                      "echo r\r\n  mv /r /r.\r\nZembrot Version 1.00 BETA\r\n");
+        << QByteArray("echo a\n  mv /d/a.txt /d/a.txt\nZembrot Version 1.00 BETA\n"
+                      "echo a\n  mv /d/a.txt /d/a.txt\nZembrot Version 1.00 BETA\n"
+                      "echo c\n  mv /x/y/c.tar.gz /x/y/c.gz\nZembrot Version 1.00 BETA\n"
+                      "echo r\n  mv /r /r.\nZembrot Version 1.00 BETA\n");
     QTest::newRow("empty lines kept, trailing line break not doubled")
         << QStringList{"/a", "/b"} << QByteArray("\r\n$1\r\n\r\n")
-        << QByteArray("\r\n/a\r\n\r\n\r\n/b\r\n\r\n");
+        << QByteArray("\n/a\n\n\n/b\n\n");
     QTest::newRow("a script that expands to nothing writes nothing")
         << QStringList{"/a", "/b"} << QByteArray("$2") << QByteArray();
 }
@@ -134,25 +247,134 @@ void TestBatchRun::batchBytes() {
     QCOMPARE(readAll(m_programDir + "RUN_BAT.BAT"), expected);
 }
 
-void TestBatchRun::expansionLargerThanTheBuffer() {
-    // The first file's expansion ends in CR LF with the buffer's end between
-    // the two: that last line must not get a second line break.
-    const std::string filler(zembrot::BatchOutput::kCapacity - 1, 'x');
-    FakeHost host;
-    host.files = {"/d/a.txt", "/d/$0.b", "/d/c.txt"};
-    host.script = filler + "\r\n$4";
-    zembrot::BatchState state{0, {}, m_programDir};
+void TestBatchRun::severalThreadsWriteWhatOneWrites_data() {
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("chunkSize");
 
-    QCOMPARE(RunCatching(host, state), QString());
-    const std::string expected =
-        filler + "\r\na\r\n" + filler + "\r\nZembrot Version 1.00 BETA\r\n" + filler + "\r\nc\r\n";
-    QVERIFY(readAll(m_programDir + "RUN_BAT.BAT") == QByteArray::fromStdString(expected));
+    QTest::newRow("one thread, chunks smaller than some names") << 1 << 4096;
+    QTest::newRow("four threads, small chunks") << 4 << 4096;
+    QTest::newRow("eight threads, chunks of 64 KiB") << 8 << 65536;
+    QTest::newRow("as many threads as the machine has") << 0 << (1 << 20);
+}
 
-    host.files = {"/d/a.txt", "/d/b.txt"};
-    host.script = filler + "\r\n";
-    QCOMPARE(RunCatching(host, state), QString());
-    QVERIFY(readAll(m_programDir + "RUN_BAT.BAT") ==
-            QByteArray::fromStdString(filler + "\r\n" + filler + "\r\n"));
+void TestBatchRun::severalThreadsWriteWhatOneWrites() {
+    QFETCH(int, threads);
+    QFETCH(int, chunkSize);
+
+    // Names of every kind, some larger than a chunk: a few megabytes of batch.
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < 30000; ++i) {
+        const std::string n = std::to_string(i);
+        switch (i % 7) {
+        case 0:
+            names.push_back("/home/ann/dir " + std::to_string(i % 13) + "/file" + n + ".txt");
+            break;
+        case 1:
+            names.push_back("/p/cost $5 " + n + ".png");
+            break;
+        case 2:
+            names.push_back("/p/README" + n);
+            break;
+        case 3:
+            names.push_back("/x" + n + ".c");
+            break;
+        case 4:
+            names.push_back("/p/line\nbreak" + n + ".txt");
+            break;
+        case 5:
+            names.push_back("/p/caf\xE9" + n + ".png");
+            break;
+        default:
+            names.push_back(i % 997 == 6 ? "/long/" + std::string(6000, 'n') + ".dat"
+                                         : "/d/$0$$" + n);
+        }
+    }
+    const std::string script =
+        "echo \"$4\" $0\r\nmkdir -p \"$3/done\"\r\ncp \"$1\" \"$3/done/$4.$5.bak\"\r\n";
+    const std::string expected = ExpectedBatch(script, names);
+    QVERIFY(expected.size() > 3'000'000);
+
+    std::mutex mutex;
+    std::set<std::thread::id> readers;
+    const zembrot::NameAt nameAt = [&](std::size_t i) {
+        const std::lock_guard lock(mutex);
+        readers.insert(std::this_thread::get_id());
+        return std::string_view(names[i]);
+    };
+    const std::string path = m_programDir + "batch.sh";
+    zembrot::WriteBatchFile(path, script, names.size(), nameAt, zembrot::PathStyle::Posix,
+                            {static_cast<unsigned>(threads), static_cast<std::size_t>(chunkSize)});
+    QVERIFY(readAll(path) == QByteArray::fromStdString(expected));
+    // One thread reads every name on its own; with more, the workers share them.
+    if (threads == 1)
+        QCOMPARE(readers.size(), 1u);
+    else if (threads > 1)
+        QVERIFY(readers.size() >= 3);
+}
+
+void TestBatchRun::batchFileModes_data() {
+    QTest::addColumn<int>("existingMode"); // -1: no file yet
+    QTest::addColumn<bool>("throughLink");
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("new file is executable, less the umask") << -1 << false << 022 << 0755;
+    QTest::newRow("new file under a strict umask") << -1 << false << 077 << 0700;
+    QTest::newRow("existing file keeps its mode") << 0640 << false << 022 << 0640;
+    QTest::newRow("existing executable keeps its mode") << 0750 << false << 077 << 0750;
+    QTest::newRow("a link is followed and its target replaced") << 0600 << true << 022 << 0600;
+}
+
+void TestBatchRun::batchFileModes() {
+    QFETCH(int, existingMode);
+    QFETCH(bool, throughLink);
+    QFETCH(int, umask);
+    QFETCH(int, mode);
+
+    const std::string target = m_programDir + "target.bat";
+    const std::string path = throughLink ? m_programDir + "link.bat" : target;
+    if (existingMode >= 0) {
+        QVERIFY(writeFile(target, "old\n"));
+        QCOMPARE(::chmod(target.c_str(), static_cast<mode_t>(existingMode)), 0);
+    }
+    if (throughLink)
+        QCOMPARE(::symlink("target.bat", path.c_str()), 0);
+
+    const mode_t before = ::umask(static_cast<mode_t>(umask));
+    const QString error = WriteCatching(path, "echo $4", {"/d/a.txt"});
+    ::umask(before);
+    QCOMPARE(error, QString());
+
+    struct stat info {};
+    QCOMPARE(::stat(target.c_str(), &info), 0);
+    QCOMPARE(static_cast<int>(info.st_mode & 07777), mode);
+    QCOMPARE(readAll(target), QByteArray("echo a\n"));
+    if (throughLink)
+        QCOMPARE(QFile::symLinkTarget(QString::fromStdString(path)),
+                 QString::fromStdString(target));
+    QCOMPARE(Entries(m_dir->path()).filter(QRegularExpression("^\\.")), QStringList());
+}
+
+void TestBatchRun::deviceIsWrittenInPlace() {
+    QCOMPARE(WriteCatching("/dev/null", "echo $1", {"/d/a.txt"}), QString());
+    struct stat info {};
+    QCOMPARE(::stat("/dev/null", &info), 0);
+    QVERIFY(S_ISCHR(info.st_mode));
+    QCOMPARE(Entries("/dev").filter(QRegularExpression("^\\.null")), QStringList());
+}
+
+void TestBatchRun::readerOfTheOldBatchKeepsItsBytes() {
+    // A batch still running reads its file as it goes: the next run must not
+    // change what it reads.
+    const std::string path = m_programDir + "run.bat";
+    QVERIFY(writeFile(path, "the batch that is running\n"));
+    QFile running(QString::fromStdString(path));
+    QVERIFY(running.open(QIODevice::ReadOnly));
+
+    QCOMPARE(WriteCatching(path, "echo $1", {"/d/the next batch, longer than the one before"}),
+             QString());
+    QCOMPARE(running.readAll(), QByteArray("the batch that is running\n"));
+    QCOMPARE(readAll(path), QByteArray("echo /d/the next batch, longer than the one before\n"));
 }
 
 void TestBatchRun::modes_data() {
@@ -190,7 +412,7 @@ void TestBatchRun::modes() {
     expected.insert(expected.end(), {"clear", "count 0"});
     QCOMPARE(host.events, expected);
     QCOMPARE(state.batchFilePath, batch);
-    QCOMPARE(readAll(batch), QByteArray("echo a\r\necho b\r\n"));
+    QCOMPARE(readAll(batch), QByteArray("echo a\necho b\n"));
     QVERIFY(host.files.empty());
     if (asks) {
         QCOMPARE(host.dialogSpec, &zembrot::kSaveBatchDialog);
@@ -230,48 +452,91 @@ void TestBatchRun::everyRunAsksAgain() {
     QCOMPARE(RunCatching(host, state), QString());
     QCOMPARE(host.events,
              (Events{"dialog", "launch " + m_programDir + "second.bat", "clear", "count 0"}));
-    QCOMPARE(readAll(m_programDir + "first.bat"), QByteArray("echo /a\r\n"));
-    QCOMPARE(readAll(m_programDir + "second.bat"), QByteArray("echo /b\r\n"));
+    QCOMPARE(readAll(m_programDir + "first.bat"), QByteArray("echo /a\n"));
+    QCOMPARE(readAll(m_programDir + "second.bat"), QByteArray("echo /b\n"));
 }
 
 void TestBatchRun::ioErrors_data() {
-    QTest::addColumn<QString>("where"); // relative to the temporary folder, or absolute
+    QTest::addColumn<QString>("where");   // relative to the temporary folder, or absolute
+    QTest::addColumn<QString>("failure"); // what happens in the middle of the run
     QTest::addColumn<QString>("message");
 
     QTest::newRow("full disk") << "/dev/full"
+                               << ""
                                << "Disk full";
     QTest::newRow("missing folder") << "no/such/folder/run.bat"
+                                    << ""
                                     << "Invalid filename";
     QTest::newRow("path through a regular file") << "plain.txt/run.bat"
+                                                 << ""
                                                  << "Invalid filename";
     QTest::newRow("existing folder as the batch file") << "folder"
+                                                       << ""
                                                        << "File access denied";
     QTest::newRow("empty name") << ""
+                                << ""
                                 << "File not found";
+    // Opening a pipe for writing would wait for a reader for good.
+    QTest::newRow("a pipe is refused without waiting") << "pipe"
+                                                       << ""
+                                                       << "File access denied";
+    QTest::newRow("the folder vanishes during the run") << "gone/run.bat"
+                                                        << "vanish"
+                                                        << "Invalid filename";
+    QTest::newRow("the list fails during the run") << "old.bat"
+                                                   << "throw"
+                                                   << "the list changed";
 }
 
 void TestBatchRun::ioErrors() {
     QFETCH(QString, where);
+    QFETCH(QString, failure);
     QFETCH(QString, message);
 
-    QVERIFY(QDir(m_dir->path()).mkdir("folder"));
+    const QDir dir(m_dir->path());
+    QVERIFY(dir.mkdir("folder") && dir.mkdir("gone"));
     QVERIFY(writeFile(m_programDir + "plain.txt", "x"));
+    QVERIFY(writeFile(m_programDir + "old.bat", "the old batch\n"));
+    QCOMPARE(::mkfifo((m_programDir + "pipe").c_str(), 0600), 0);
     const std::string path = where.isEmpty() || where.startsWith('/')
                                  ? where.toStdString()
                                  : m_programDir + where.toStdString();
 
     FakeHost host;
-    // Enough output to need more than one buffer's write.
+    // Enough output for several threads.
     host.files.assign(20000, "/some/folder/with/a/long/name/file.txt");
     host.script = "copy \"$1\" \"$3/$4.$5.bak\"\r\necho done with $4";
     host.dialogAnswer = path;
+    std::once_flag once;
+    if (failure == "vanish") {
+        host.onName = [&](std::size_t i) {
+            if (i == 10000)
+                std::call_once(once, [&] { QDir(m_dir->filePath("gone")).removeRecursively(); });
+        };
+    } else if (failure == "throw") {
+        host.onName = [](std::size_t i) {
+            if (i == 15000)
+                throw zembrot::Error("the list changed");
+        };
+    }
     zembrot::BatchState state{2, "/old/path.bat", m_programDir};
+    const QStringList descriptors = OpenDescriptors();
+    const qsizetype threads = ThreadCount();
 
     QCOMPARE(RunCatching(host, state), message);
+    // Nothing launched, the list and the label kept.
     QCOMPARE(host.events, (Events{"dialog"}));
     QCOMPARE(host.files.size(), 20000u);
     QCOMPARE(host.countText, std::string("unchanged"));
     QCOMPARE(state.batchFilePath, path);
+    // No thread, no descriptor and no new file left behind; the old batch whole.
+    QCOMPARE(ThreadCount(), threads);
+    QCOMPARE(OpenDescriptors(), descriptors);
+    QCOMPARE(Entries(m_dir->path()).filter(QRegularExpression("^\\.")), QStringList());
+    QCOMPARE(readAll(m_programDir + "old.bat"), QByteArray("the old batch\n"));
+    struct stat pipe {};
+    QCOMPARE(::stat((m_programDir + "pipe").c_str(), &pipe), 0);
+    QVERIFY(S_ISFIFO(pipe.st_mode));
 }
 
 void TestBatchRun::refusedWriteAsUnprivilegedUser() {
@@ -308,6 +573,65 @@ void TestBatchRun::refusedWriteAsUnprivilegedUser() {
     QVERIFY(!QFile::exists(QString::fromStdString(locked + "/run.bat")));
 }
 
+void TestBatchRun::readOnlyFileSystem() {
+    // A read-only file system of the child's own, which works for root too.
+    const std::string folder = m_programDir + "readonly";
+    QVERIFY(QDir().mkdir(QString::fromStdString(folder)));
+    const int status = InChild([&folder] {
+        if (!OwnMountNamespace() ||
+            ::mount("zembrot-test", folder.c_str(), "tmpfs", 0, nullptr) != 0)
+            return kCannot;
+        if (!writeFile(folder + "/old.bat", "the old batch\n") ||
+            ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            return kCannot;
+        for (const char* name : {"/new.bat", "/old.bat"}) {
+            FakeHost host;
+            host.files = {"/d/a.txt"};
+            host.script = "echo $1";
+            host.dialogAnswer = folder + name;
+            zembrot::BatchState state{2, {}, {}};
+            if (RunCatching(host, state) != "File access denied" || host.events != Events{"dialog"})
+                return 1;
+        }
+        return readAll(folder + "/old.bat") == "the old batch\n" ? 0 : 2;
+    });
+    if (status == kCannot)
+        QSKIP("cannot mount a file system here");
+    QCOMPARE(status, 0);
+}
+
+void TestBatchRun::noWriteAfterTheClose() {
+    // The run fails while the writer is busy: the descriptor must outlive
+    // every write.
+    std::vector<std::string> names(20000, "/some/folder/with/a/long/name/file.txt");
+    const zembrot::NameAt nameAt = [&names](std::size_t i) {
+        if (i == 2000)
+            throw zembrot::Error("the list changed");
+        return std::string_view(names[i]);
+    };
+    const QStringList descriptors = OpenDescriptors();
+    const qsizetype threads = ThreadCount();
+    g_writes = 0;
+    g_writesAfterClose = 0;
+
+    QString error;
+    try {
+        zembrot::WriteBatchFile(m_programDir + "run.bat", "copy \"$1\" \"$3/$4.bak\"", names.size(),
+                                nameAt, zembrot::PathStyle::Posix,
+                                {4, 4096, &SlowWriteThatSeesTheClose});
+    } catch (const zembrot::Error& failure) {
+        error = QString::fromStdString(failure.what());
+    }
+    QCOMPARE(error, QString("the list changed"));
+    // A thread still writing would be caught here.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    QVERIFY(g_writes > 0);
+    QCOMPARE(g_writesAfterClose.load(), 0);
+    QCOMPARE(ThreadCount(), threads);
+    QCOMPARE(OpenDescriptors(), descriptors);
+    QCOMPARE(Entries(m_dir->path()), QStringList());
+}
+
 void TestBatchRun::launchFailureAfterTheRunEnds() {
     FailingLauncher launcher;
     FakeHost host;
@@ -319,7 +643,7 @@ void TestBatchRun::launchFailureAfterTheRunEnds() {
 
     QCOMPARE(RunCatching(host, state), QString::fromStdString("Unable to run " + batch));
     QCOMPARE(host.events, (Events{"launch " + batch, "clear", "count 0"}));
-    QCOMPARE(readAll(batch), QByteArray("echo /d/a.txt\r\n"));
+    QCOMPARE(readAll(batch), QByteArray("echo /d/a.txt\n"));
 }
 
 void TestBatchRun::modeTexts() {

@@ -1,47 +1,102 @@
-// The fast expansion (a script compiled once, filled per file) and the
-// one-sweep passes against the expansion done literally with the edit
-// operations, over random scripts and names rich in "$", digits and line ends.
-#include "engine/BatchWriter.h"
-#include "engine/FieldViews.h"
-#include "engine/ScriptExpansion.h"
+// The template (a script's passes done once, symbolically, per set of empty
+// values) against the designed passes done literally, name by name, with every
+// inserted value opaque; over random scripts and names rich in "$", digits,
+// separators and line ends, in both path styles.
 #include "engine/ScriptTemplate.h"
-#include "engine/WorkBuffer.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
-#include <fcntl.h>
+#include <bit>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-// The passes done literally with the edit operations: search from the start,
-// select, replace.
-void ExpandLiterally(zembrot::WorkBuffer& buffer, std::string_view script,
-                     const zembrot::FileFields& fields) {
+using zembrot::PathStyle;
+
+// A text of the script's own pieces and inserted values.
+struct Piece {
+    bool value;
+    std::string text;
+};
+
+// Every CR LF of text replaced by lineEnd.
+std::string WithLineEnds(const std::string& text, std::string_view lineEnd) {
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2)
+        out.append(text, from, at - from).append(lineEnd);
+    return out.append(text, from);
+}
+
+// The designed passes: each searches from the start of the text for its token,
+// selects it, replaces it by the value and goes on behind the value; only the
+// script's own pieces are searched. Once a pass is over, an empty value is
+// dropped and the script's pieces on both sides of it become one, as they
+// would in a text without pieces. `joins` counts those.
+std::vector<Piece> ExpandByDesign(const std::string& script, const zembrot::FileFields& fields,
+                                  int& joins) {
     const std::string_view tokens[] = {"$1", "$2", "$3", "$4", "$5", "$0"};
     const std::string_view values[] = {fields.fullName, fields.drive,     fields.path,
                                        fields.fileName, fields.extension, zembrot::kVersionText};
-    buffer.setText(script);
+    std::vector<Piece> text{{false, script}};
     for (int pass = 0; pass < 6; ++pass) {
-        buffer.setSelectionStart(0);
-        buffer.setSelectionLength(0);
-        while (zembrot::SearchEditText(buffer, tokens[pass]))
-            buffer.replaceSelection(values[pass]);
+        std::size_t piece = 0;
+        std::size_t caret = 0;
+        while (piece < text.size()) {
+            const std::size_t at =
+                text[piece].value ? std::string::npos : text[piece].text.find(tokens[pass], caret);
+            if (at == std::string::npos) {
+                ++piece;
+                caret = 0;
+                continue;
+            }
+            const std::string& found = text[piece].text;
+            Piece before{false, found.substr(0, at)};
+            Piece after{false, found.substr(at + 2)};
+            text[piece] = std::move(before);
+            text.insert(text.begin() + static_cast<std::ptrdiff_t>(piece) + 1,
+                        {Piece{true, std::string(values[pass])}, std::move(after)});
+            piece += 2; // behind the inserted value
+            caret = 0;
+        }
+        std::vector<Piece> joined;
+        for (Piece& p : text) {
+            if (p.text.empty())
+                continue;
+            if (!p.value && !joined.empty() && !joined.back().value) {
+                joined.back().text += p.text;
+                ++joins;
+            } else {
+                joined.push_back(std::move(p));
+            }
+        }
+        text = std::move(joined);
     }
+    return text;
 }
 
-// What one file adds to the batch: lines 0 .. line count - 1, each with CR LF.
-std::string BatchLines(const zembrot::WorkBuffer& buffer) {
-    std::string lines;
-    for (std::size_t j = 0; j < buffer.lineCount(); ++j) {
-        lines.append(buffer.line(j));
-        lines.append("\r\n");
+// The batch lines as bytes and, byte for byte, whether each came from the
+// script ('s') or from a value ('v'): the script's line breaks in the style's
+// line end, and a line end after a last line that has none of the script's.
+struct Written {
+    std::string bytes;
+    std::string origin;
+    void add(std::string_view text, bool value) {
+        bytes.append(text);
+        origin.append(text.size(), value ? 'v' : 's');
     }
-    return lines;
+};
+
+Written BatchLines(const std::vector<Piece>& text, PathStyle style) {
+    const std::string_view lineEnd = style == PathStyle::Dos ? "\r\n" : "\n";
+    Written out;
+    for (const Piece& piece : text)
+        out.add(piece.value ? piece.text : WithLineEnds(piece.text, lineEnd), piece.value);
+    if (!text.empty() && (text.back().value || !text.back().text.ends_with("\r\n")))
+        out.add(lineEnd, false);
+    return out;
 }
 
 std::string RandomText(std::mt19937& random, std::size_t maxLength) {
@@ -54,14 +109,6 @@ std::string RandomText(std::mt19937& random, std::size_t maxLength) {
     return text;
 }
 
-struct Case {
-    std::string script;
-    std::string name;
-    zembrot::PathStyle style;
-    std::size_t direct[2]; // offset and size in the output
-    std::size_t bySweep[2];
-};
-
 } // namespace
 
 class TestDifferential final : public QObject {
@@ -73,61 +120,44 @@ private slots:
 
 void TestDifferential::randomScriptsAndNames() {
     std::mt19937 random(20240611);
-    std::vector<Case> cases;
+    int joins = 0;
+    int casesWithJoins = 0;
+    unsigned variantsSeen = 0; // bit k: a name with the empty values k
     for (int i = 0; i < 40000; ++i) {
-        const auto style = i % 2 ? zembrot::PathStyle::Posix : zembrot::PathStyle::Dos;
-        cases.push_back({RandomText(random, 16), RandomText(random, 12), style, {}, {}});
-    }
+        const PathStyle style = i % 2 ? PathStyle::Posix : PathStyle::Dos;
+        const std::string script = RandomText(random, 16);
+        const std::string name = RandomText(random, 12);
+        const zembrot::ScriptTemplate compiled(script, style);
+        const zembrot::FileFields fields = compiled.fieldsOf(name);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const std::string path = dir.filePath("out.bat").toStdString();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    QVERIFY(fd >= 0);
-    std::size_t directCount = 0;
-    {
-        zembrot::BatchOutput out(fd, path);
-        for (Case& c : cases) {
-            zembrot::BatchExpander expander(c.script, c.style);
-            const zembrot::ScriptTemplate compiled(c.script);
-            if (compiled.expandsDirectly(zembrot::DeriveFieldViews(c.name, c.style)))
-                ++directCount;
-            c.direct[0] = out.written();
-            expander.expand(c.name, out);
-            c.direct[1] = out.written() - c.direct[0];
-            c.bySweep[0] = out.written();
-            expander.expand(c.name, out, false);
-            c.bySweep[1] = out.written() - c.bySweep[0];
-        }
-        out.flush();
-    }
-    QCOMPARE(::close(fd), 0);
+        const int joinsBefore = joins;
+        const Written expected = BatchLines(ExpandByDesign(script, fields, joins), style);
+        casesWithJoins += joins > joinsBefore;
+        unsigned empty = 0;
+        for (std::size_t k = 1; k <= 5; ++k)
+            empty |= static_cast<unsigned>(fields.value(k).empty()) << (k - 1);
+        variantsSeen |= 1u << empty;
 
-    QFile file(QString::fromStdString(path));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray written = file.readAll();
+        const zembrot::TemplateVariant& variant = compiled.variantFor(fields);
+        std::string filled(variant.size(fields), '\0');
+        filled.resize(
+            static_cast<std::size_t>(variant.write(fields, filled.data()) - filled.data()));
+        Written walked;
+        compiled.forEachPiece(fields, [&walked](const zembrot::ExpansionPiece& piece) {
+            walked.add(piece.bytes, piece.source != zembrot::PieceSource::Script);
+        });
 
-    zembrot::WorkBuffer literal;
-    zembrot::WorkBuffer swept;
-    for (const Case& c : cases) {
-        const zembrot::FileFields fields = zembrot::DeriveFileFields(c.name, c.style);
-        ExpandLiterally(literal, c.script, fields);
-        zembrot::ExpandScriptForFile(swept, c.script, fields);
-        const std::string expected = BatchLines(literal);
-        const auto slice = [&written](const std::size_t(&at)[2]) {
-            return std::string(written.constData() + at[0], at[1]);
-        };
         const QByteArray what =
-            QByteArray::fromStdString("script " + c.script + " name " + c.name).toPercentEncoding();
-        QVERIFY2(swept.text() == literal.text(), what.constData());
-        QVERIFY2(swept.selectionStart() == literal.selectionStart(), what.constData());
-        QVERIFY2(swept.selectionLength() == literal.selectionLength(), what.constData());
-        QVERIFY2(slice(c.direct) == expected, what.constData());
-        QVERIFY2(slice(c.bySweep) == expected, what.constData());
+            QByteArray::fromStdString("script " + script + " name " + name).toPercentEncoding();
+        QVERIFY2(filled == expected.bytes, what.constData());
+        QVERIFY2(walked.bytes == expected.bytes, what.constData());
+        QVERIFY2(walked.origin == expected.origin, what.constData());
+        QVERIFY2(variant.size(fields) == expected.bytes.size(), what.constData());
     }
-    // Both ways must have been taken often.
-    QVERIFY(directCount > cases.size() / 10);
-    QVERIFY(directCount < cases.size() - cases.size() / 10);
+    // Values left empty must often have joined the script's text, and names
+    // must have come with many different sets of empty values.
+    QVERIFY(casesWithJoins > 40000 / 20);
+    QVERIFY(std::popcount(variantsSeen) >= 12);
 }
 
 QTEST_GUILESS_MAIN(TestDifferential)

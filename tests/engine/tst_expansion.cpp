@@ -1,5 +1,4 @@
-#include "engine/ScriptExpansion.h"
-#include "engine/WorkBuffer.h"
+#include "engine/ScriptTemplate.h"
 #include "tests/support/TestBytes.h"
 
 #include <QtTest>
@@ -12,15 +11,28 @@ Q_DECLARE_METATYPE(zembrot::PathStyle)
 
 namespace {
 
-// The buffer's lines as the batch file holds them, each with its CR LF.
-QByteArray BatchLines(const zembrot::WorkBuffer& buffer) {
-    QByteArray lines;
-    for (std::size_t j = 0; j < buffer.lineCount(); ++j) {
-        const std::string_view line = buffer.line(j);
-        lines.append(line.data(), static_cast<qsizetype>(line.size()));
-        lines.append("\r\n");
+// What one name adds to the batch, written the way a run writes it.
+QByteArray Expanded(const QByteArray& script, const QByteArray& name, PathStyle style) {
+    const zembrot::ScriptTemplate compiled(Std(script), style);
+    const std::string fullName = Std(name);
+    const zembrot::FileFields fields = compiled.fieldsOf(fullName);
+    const zembrot::TemplateVariant& variant = compiled.variantFor(fields);
+    std::string bytes(variant.size(fields), '\0');
+    char* const end = variant.write(fields, bytes.data());
+    if (end != bytes.data() + bytes.size())
+        return "<size differs from what was written>";
+    return Bytes(bytes);
+}
+
+const char* SourceName(zembrot::PieceSource source) {
+    switch (source) {
+    case zembrot::PieceSource::Script:
+        return "script";
+    case zembrot::PieceSource::Version:
+        return "$0";
+    default:
+        return zembrot::TokenOf(source).data();
     }
-    return lines;
 }
 
 } // namespace
@@ -29,111 +41,13 @@ class TestExpansion final : public QObject {
     Q_OBJECT
 
 private slots:
-    void lines_data();
-    void lines();
-    void selectionEdits();
-    void search_data();
-    void search();
-    void searchEditText();
     void expansion_data();
     void expansion();
+    void lineEnds_data();
+    void lineEnds();
+    void pieces_data();
+    void pieces();
 };
-
-void TestExpansion::lines_data() {
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QByteArray>("expected"); // the lines, each followed by CR LF
-
-    QTest::newRow("empty text has no lines") << QByteArray() << QByteArray();
-    QTest::newRow("one line without break") << QByteArray("a") << QByteArray("a\r\n");
-    QTest::newRow("trailing CR LF adds no line") << QByteArray("a\r\n") << QByteArray("a\r\n");
-    QTest::newRow("double CR LF gives an empty last line")
-        << QByteArray("a\r\n\r\n") << QByteArray("a\r\n\r\n");
-    QTest::newRow("only CR LF is one empty line") << QByteArray("\r\n") << QByteArray("\r\n");
-    QTest::newRow("lone LF and CR do not break")
-        << QByteArray("a\nb\rc\r\nd") << QByteArray("a\nb\rc\r\nd\r\n");
-    QTest::newRow("LF CR is no line break") << QByteArray("a\n\rb") << QByteArray("a\n\rb\r\n");
-    QTest::newRow("CR before CR LF stays in the line")
-        << QByteArray("a\r\r\nb") << QByteArray("a\r\r\nb\r\n");
-}
-
-void TestExpansion::lines() {
-    QFETCH(QByteArray, text);
-    QFETCH(QByteArray, expected);
-
-    zembrot::WorkBuffer buffer;
-    buffer.setText(Std(text));
-    QCOMPARE(BatchLines(buffer), expected);
-    QCOMPARE(buffer.line(buffer.lineCount()), std::string_view());
-}
-
-void TestExpansion::selectionEdits() {
-    zembrot::WorkBuffer buffer;
-    buffer.setText("copy $1 x");
-    buffer.setSelectionStart(5);
-    buffer.setSelectionLength(2);
-    QCOMPARE(buffer.selectionStart(), 5u);
-    QCOMPARE(buffer.selectionLength(), 2u);
-    buffer.replaceSelection("long value");
-    QCOMPARE(buffer.text(), std::string("copy long value x"));
-    QCOMPARE(buffer.selectionStart(), 15u);
-    QCOMPARE(buffer.selectionLength(), 0u);
-
-    // A length past the end is clipped, as the edit control does.
-    buffer.setSelectionStart(16);
-    buffer.setSelectionLength(100);
-    QCOMPARE(buffer.selectionLength(), 1u);
-    buffer.replaceSelection("");
-    QCOMPARE(buffer.text(), std::string("copy long value "));
-}
-
-void TestExpansion::search_data() {
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<int>("selStart");
-    QTest::addColumn<int>("selLength");
-    QTest::addColumn<QByteArray>("token");
-    QTest::addColumn<int>("expected"); // -1: no match
-
-    QTest::newRow("first match") << QByteArray("a $1 $1") << 0 << 0 << QByteArray("$1") << 2;
-    QTest::newRow("searches behind the selection")
-        << QByteArray("a $1 $1") << 2 << 2 << QByteArray("$1") << 5;
-    QTest::newRow("token at the very end") << QByteArray("x$1") << 0 << 0 << QByteArray("$1") << 1;
-    QTest::newRow("no room for the token") << QByteArray("x$1") << 2 << 0 << QByteArray("$1") << -1;
-    QTest::newRow("start beyond the text") << QByteArray("$1") << 3 << 0 << QByteArray("$1") << -1;
-    QTest::newRow("negative start") << QByteArray("$1") << -1 << 0 << QByteArray("$1") << -1;
-    QTest::newRow("empty text") << QByteArray() << 0 << 0 << QByteArray("$1") << -1;
-    QTest::newRow("upper-case token finds lower-case text")
-        << QByteArray("echo abc") << 0 << 0 << QByteArray("ABC") << 5;
-    QTest::newRow("letter case is ignored")
-        << QByteArray("echo Abc") << 0 << 0 << QByteArray("aBC") << 5;
-    QTest::newRow("no match") << QByteArray("$$ $6 $") << 0 << 0 << QByteArray("$1") << -1;
-}
-
-void TestExpansion::search() {
-    QFETCH(QByteArray, text);
-    QFETCH(int, selStart);
-    QFETCH(int, selLength);
-    QFETCH(QByteArray, token);
-    QFETCH(int, expected);
-
-    const std::optional<std::size_t> match =
-        zembrot::SearchTextBuffer(text.constData(), text.size(), selStart, selLength, Std(token));
-    QCOMPARE(match ? static_cast<int>(*match) : -1, expected);
-}
-
-void TestExpansion::searchEditText() {
-    zembrot::WorkBuffer buffer;
-    buffer.setText("a $1 b $1");
-    QVERIFY(zembrot::SearchEditText(buffer, "$1"));
-    QCOMPARE(buffer.selectionStart(), 2u);
-    QCOMPARE(buffer.selectionLength(), 2u);
-    QVERIFY(zembrot::SearchEditText(buffer, "$1"));
-    QCOMPARE(buffer.selectionStart(), 7u);
-    // A failed search leaves the selection as it was; an empty token finds nothing.
-    QVERIFY(!zembrot::SearchEditText(buffer, "$1"));
-    QCOMPARE(buffer.selectionStart(), 7u);
-    QCOMPARE(buffer.selectionLength(), 2u);
-    QVERIFY(!zembrot::SearchEditText(buffer, ""));
-}
 
 void TestExpansion::expansion_data() {
     QTest::addColumn<PathStyle>("style");
@@ -144,20 +58,16 @@ void TestExpansion::expansion_data() {
     const auto dos = PathStyle::Dos;
     const auto posix = PathStyle::Posix;
     const QByteArray autoexec = "C:\\AUTOEXEC.BAT";
+    const QByteArray version = "Zembrot Version 1.00 BETA";
 
     QTest::newRow("all tokens") << dos << QByteArray("C:\\DOS\\EDIT.COM")
                                 << QByteArray("$1|$2|$3|$4|$5|$0")
-                                << QByteArray("C:\\DOS\\EDIT.COM|C|\\DOS|EDIT|COM|"
-                                              "Zembrot Version 1.00 BETA\r\n");
+                                << "C:\\DOS\\EDIT.COM|C|\\DOS|EDIT|COM|" + version + "\r\n";
     QTest::newRow("script of only the full name")
         << dos << autoexec << QByteArray("$1") << QByteArray("C:\\AUTOEXEC.BAT\r\n");
     QTest::newRow("token at the very end without line break")
         << dos << autoexec << QByteArray("type $1\r\ndel $4")
         << QByteArray("type C:\\AUTOEXEC.BAT\r\ndel AUTOEXEC\r\n");
-    QTest::newRow("trailing CR LF yields no extra line")
-        << dos << autoexec << QByteArray("echo $4\r\n") << QByteArray("echo AUTOEXEC\r\n");
-    QTest::newRow("double CR LF yields one empty last line")
-        << dos << autoexec << QByteArray("echo $4\r\n\r\n") << QByteArray("echo AUTOEXEC\r\n\r\n");
     QTest::newRow("other dollar sequences stay")
         << dos << autoexec << QByteArray("$6 $7 $8 $9 $$ $ $a $")
         << QByteArray("$6 $7 $8 $9 $$ $ $a $\r\n");
@@ -166,24 +76,44 @@ void TestExpansion::expansion_data() {
     QTest::newRow("repeated tokens on one line")
         << dos << QByteArray("C:\\X\\A.TXT") << QByteArray("copy $1 $1.OLD $4$4")
         << QByteArray("copy C:\\X\\A.TXT C:\\X\\A.TXT.OLD AA\r\n");
-    QTest::newRow("later pass replaces a token inside a file name")
+
+    // Inserted values are never searched again: a name reaches the batch as it is.
+    for (const char* token : {"$0", "$1", "$2", "$3", "$4", "$5"}) {
+        const QByteArray name = "/d/x" + QByteArray(token) + "y.txt";
+        QTest::addRow("name holding %s is unchanged", token)
+            << posix << name << QByteArray("[$1]") << "[" + name + "]\n";
+    }
+    QTest::newRow("the price of a picture stays in its name")
+        << posix << QByteArray("/p/cost $5 12.png") << QByteArray("cp \"$1\" \"$3/$4.bak\"")
+        << QByteArray("cp \"/p/cost $5 12.png\" \"/p/cost $5 12.bak\"\n");
+    QTest::newRow("dos name holding a token is unchanged")
         << dos << QByteArray("C:\\PAY$2.DAT") << QByteArray("copy $1")
-        << QByteArray("copy C:\\PAYC.DAT\r\n");
-    QTest::newRow("value holding its own token is not scanned again")
-        << posix << QByteArray("/d/$1") << QByteArray("[$1]") << QByteArray("[/d/$1]\r\n");
-    QTest::newRow("version token inside a value is replaced last")
-        << posix << QByteArray("/d/x$0") << QByteArray("$4")
-        << QByteArray("xZembrot Version 1.00 BETA\r\n");
-    QTest::newRow("earlier token made by a later value stays")
-        << posix << QByteArray("/d/$1.z") << QByteArray("$4") << QByteArray("$1\r\n");
-    QTest::newRow("dollar before a slot joins the value's digit")
-        << posix << QByteArray("/d/0.x") << QByteArray("$$4")
-        << QByteArray("Zembrot Version 1.00 BETA\r\n");
-    QTest::newRow("empty value joins its neighbours into a token")
-        << posix << QByteArray("/d/a.") << QByteArray("$$50")
-        << QByteArray("Zembrot Version 1.00 BETA\r\n");
-    QTest::newRow("value ending in CR LF ends the line")
-        << posix << QByteArray("/d/a.b\r\n") << QByteArray("x $5") << QByteArray("x b\r\n");
+        << QByteArray("copy C:\\PAY$2.DAT\r\n");
+    QTest::newRow("dollar before a value that starts with a digit stays")
+        << posix << QByteArray("/d/0.x") << QByteArray("$$4") << QByteArray("$0\n");
+    QTest::newRow("value ending in dollar before a script digit stays")
+        << posix << QByteArray("/d/a$.txt") << QByteArray("$40") << QByteArray("a$0\n");
+
+    // The script's own characters that meet across an empty value are one text.
+    QTest::newRow("empty drive joins its neighbours into the version token")
+        << posix << QByteArray("/d/a.txt") << QByteArray("$$20") << version + "\n";
+    QTest::newRow("dos drive is never empty, so nothing joins")
+        << dos << QByteArray("C:\\A.TXT") << QByteArray("$$20") << QByteArray("$C0\r\n");
+    QTest::newRow("empty extension joins its neighbours into the version token")
+        << posix << QByteArray("/d/a.") << QByteArray("$$50") << version + "\n";
+    QTest::newRow("token joined in its own pass stays")
+        << posix << QByteArray() << QByteArray("$$11") << QByteArray("$1\n");
+    QTest::newRow("token of an earlier pass joined later stays")
+        << posix << QByteArray("/d/a.txt") << QByteArray("$$21") << QByteArray("$1\n");
+    QTest::newRow("token of a later pass joined earlier is replaced")
+        << posix << QByteArray("/a.txt") << QByteArray("$$35") << QByteArray("txt\n");
+
+    // No length limit and no change of bytes.
+    const QByteArray longName = "/d/" + QByteArray(5000, 'n') + ".x";
+    QTest::newRow("name of 5000 bytes") << posix << longName << QByteArray("$1") << longName + "\n";
+    QTest::newRow("name that is not utf-8 keeps its bytes")
+        << posix << QByteArray("/d/caf\xE9 \xFF.png") << QByteArray("'$4'")
+        << QByteArray("'caf\xE9 \xFF'\n");
 }
 
 void TestExpansion::expansion() {
@@ -192,9 +122,93 @@ void TestExpansion::expansion() {
     QFETCH(QByteArray, script);
     QFETCH(QByteArray, expected);
 
-    zembrot::WorkBuffer buffer;
-    zembrot::ExpandScriptForFile(buffer, Std(script), zembrot::DeriveFileFields(Std(name), style));
-    QCOMPARE(BatchLines(buffer), expected);
+    QCOMPARE(Expanded(script, name, style), expected);
+}
+
+void TestExpansion::lineEnds_data() {
+    QTest::addColumn<PathStyle>("style");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QByteArray>("expected");
+
+    struct Row {
+        const char* what;
+        QByteArray name;
+        QByteArray script;
+        QByteArray dos;   // with CR LF line ends
+        QByteArray posix; // with LF line ends
+    };
+    const Row rows[] = {
+        {"script's line breaks become the line ends", "/d/a", "a\r\nb", "a\r\nb\r\n", "a\nb\n"},
+        {"script ending with its line break gets no other", "/d/a", "a\r\n", "a\r\n", "a\n"},
+        {"two line breaks at the end keep an empty last line", "/d/a", "a\r\n\r\n", "a\r\n\r\n",
+         "a\n\n"},
+        {"only a line break is one empty line", "/d/a", "\r\n", "\r\n", "\n"},
+        {"lone LF and CR of the script stay", "/d/a", "a\nb\rc", "a\nb\rc\r\n", "a\nb\rc\n"},
+        {"CR before the line break stays", "/d/a", "a\r\r\nb", "a\r\r\nb\r\n", "a\r\nb\n"},
+        {"script ending in a value gets a line end", "/d/x.a", "x $5", "x a\r\n", "x a\n"},
+        {"line break inside a value is kept and is no line end", "/d/a.b\r\n", "x $5",
+         "x b\r\n\r\n", "x b\r\n\n"},
+        {"lone LF inside a value is kept", "/d/x.a\nb", "echo '$5'", "echo 'a\nb'\r\n",
+         "echo 'a\nb'\n"},
+        {"script that expands to nothing writes nothing", "a", "$3", "", ""},
+        {"empty value at the end after the line break adds none", "a", "a\r\n$5", "a\r\n", "a\n"},
+    };
+    for (const Row& row : rows) {
+        QTest::addRow("dos: %s", row.what) << PathStyle::Dos << row.name << row.script << row.dos;
+        QTest::addRow("posix: %s", row.what)
+            << PathStyle::Posix << row.name << row.script << row.posix;
+    }
+    // Only in POSIX style is the drive empty.
+    QTest::newRow("posix: line break made across an empty value")
+        << PathStyle::Posix << QByteArray("/d/a") << QByteArray("a\r$2\nb") << QByteArray("a\nb\n");
+    QTest::newRow("dos: no line break across a value")
+        << PathStyle::Dos << QByteArray("C:\\A") << QByteArray("a\r$2\nb")
+        << QByteArray("a\rC\nb\r\n");
+}
+
+void TestExpansion::lineEnds() {
+    QFETCH(PathStyle, style);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, expected);
+
+    QCOMPARE(Expanded(script, name, style), expected);
+}
+
+void TestExpansion::pieces_data() {
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QStringList>("pieces");
+
+    QTest::newRow("values and the script's own bytes")
+        << QByteArray("cp \"$1\" \"$3/$4.old\" # $0") << QByteArray("/d/a b.txt")
+        << QStringList{
+               "script:cp \"", "$1:/d/a b.txt", "script:\" \"",     "$3:/d",
+               "script:/",     "$4:a b",        "script:.old\" # ", "$0:Zembrot Version 1.00 BETA",
+               "script:\n"};
+    QTest::newRow("an empty value leaves no piece")
+        << QByteArray("[$2]\r\n") << QByteArray("/d/a") << QStringList{"script:[]\n"};
+    QTest::newRow("a value holding a token is one piece")
+        << QByteArray("$4$5") << QByteArray("/d/$1.$0")
+        << QStringList{"$4:$1", "$5:$0", "script:\n"};
+}
+
+void TestExpansion::pieces() {
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, name);
+    QFETCH(QStringList, pieces);
+
+    const zembrot::ScriptTemplate compiled(Std(script), PathStyle::Posix);
+    const std::string fullName = Std(name);
+    QStringList seen;
+    compiled.forEachPiece(
+        compiled.fieldsOf(fullName), [&seen](const zembrot::ExpansionPiece& piece) {
+            seen << QString::fromLatin1(SourceName(piece.source)) + ":" +
+                        QString::fromUtf8(piece.bytes.data(),
+                                          static_cast<qsizetype>(piece.bytes.size()));
+        });
+    QCOMPARE(seen, pieces);
 }
 
 QTEST_GUILESS_MAIN(TestExpansion)

@@ -174,7 +174,8 @@ void TestFileFields::fields() {
     QFETCH(QByteArray, fileName);
     QFETCH(QByteArray, extension);
 
-    const zembrot::FileFields fields = zembrot::DeriveFileFields(Std(name), style);
+    const std::string fullName = Std(name); // the fields are views into it
+    const zembrot::FileFields fields = zembrot::DeriveFileFields(fullName, style);
     QCOMPARE(Bytes(fields.fullName), name);
     QCOMPARE(Bytes(fields.drive), drive);
     QCOMPARE(Bytes(fields.path), path);

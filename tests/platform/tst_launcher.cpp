@@ -9,10 +9,14 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -49,6 +53,40 @@ QString LaunchError(zembrot::Launcher& launcher, const std::string& batch) {
     return {};
 }
 
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnvironment final {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment() {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+// A terminal program's stand-in: it notes its command line and runs the
+// command with a pipe of the test's as its terminal.
+constexpr const char* kTerminalStandIn = R"(#!/bin/sh
+log=$TERMINAL_STAND_IN_LOG
+printf '%s\n' "$@" > "$log/argv"
+[ "$1" = -e ] && shift
+"$@" < "$log/keyboard" > "$log/screen" 2>&1
+echo "$?" > "$log/closed"
+)";
+
 } // namespace
 
 class TestLauncher final : public QObject {
@@ -58,14 +96,17 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void runsTheBatchWithoutCarriageReturns();
+    void runsTheBatchFileItself();
+    void relativeBatchName();
+    void runningBatchKeepsItsFile();
+    void terminalStaysOpenUntilEnter();
     void failuresToStart_data();
     void failuresToStart();
     void runReportsLaunchFailureAfterClearing();
 
 private:
     std::unique_ptr<QTemporaryDir> m_work;
-    std::unique_ptr<QTemporaryDir> m_temp; // TMPDIR, where the copies go
+    std::unique_ptr<QTemporaryDir> m_temp; // TMPDIR, where nothing may go
     QByteArray m_oldTmpDir;
 };
 
@@ -82,7 +123,7 @@ void TestLauncher::init() {
 }
 
 void TestLauncher::cleanup() {
-    // Every copy is removed once its batch has ended or failed to start.
+    // The batch file itself is run: no copy of it anywhere.
     QTRY_VERIFY(DescendantsEnded());
     QCOMPARE(Entries(m_temp->path()), QStringList());
     if (m_oldTmpDir.isEmpty())
@@ -91,26 +132,110 @@ void TestLauncher::cleanup() {
         qputenv("TMPDIR", m_oldTmpDir);
 }
 
-void TestLauncher::runsTheBatchWithoutCarriageReturns() {
-    // Written by a run, so the lines end in CR LF; the batch runs in its own folder.
+void TestLauncher::runsTheBatchFileItself() {
+    // Written by a run; the batch runs in its own folder, read by the shell
+    // from the file itself.
     zembrot::PosixLauncher launcher = Detached();
     FakeHost host;
     host.launcher = &launcher;
     host.files = {"/data/alpha.txt", "/data/beta gamma.c", "/data/.hidden"};
-    host.script = "touch \"$4.done\"\r\nreadlink /proc/self/fd/0 > \"$4.stdin\"";
+    host.script = "touch \"$4.done\"\r\nreadlink /proc/self/fd/0 > \"$4.stdin\"\r\n"
+                  "tr '\\0' ' ' < /proc/$$/cmdline > \"$4.shell\"";
     zembrot::BatchState state{0, {}, m_work->path().toStdString() + "/"};
     zembrot::RunBatch(host, state, zembrot::PathStyle::Posix);
 
     QTRY_VERIFY(DescendantsEnded());
     const QString folder = m_work->path();
-    const QStringList expected{".hidden.done", ".hidden.stdin",   "RUN_BAT.BAT",     "alpha.done",
-                               "alpha.stdin",  "beta gamma.done", "beta gamma.stdin"};
+    QStringList expected{"RUN_BAT.BAT"};
+    for (const char* name : {"alpha", "beta gamma", ".hidden"})
+        for (const char* kind : {".done", ".shell", ".stdin"})
+            expected << QString::fromUtf8(name) + kind;
+    expected.sort();
     QCOMPARE(Entries(folder), expected);
-    QVERIFY(readAll(folder + "/RUN_BAT.BAT").contains("touch \"alpha.done\"\r\n"));
+    QVERIFY(!readAll(folder + "/RUN_BAT.BAT").contains('\r'));
+    QCOMPARE(readAll(folder + "/alpha.shell"), "/bin/sh " + (folder + "/RUN_BAT.BAT ").toUtf8());
 
     // The commands keep the program's standard input.
     const QString ours = QFile::symLinkTarget("/proc/self/fd/0");
     QCOMPARE(QString::fromLocal8Bit(readAll(folder + "/alpha.stdin")).trimmed(), ours);
+}
+
+void TestLauncher::relativeBatchName() {
+    // The shell starts in the batch's folder, where the name must still find it.
+    QVERIFY(QDir(m_work->path()).mkdir("sub"));
+    QVERIFY(writeFile(m_work->filePath("sub/run me.bat"), "touch here\n"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_work->path()));
+    zembrot::PosixLauncher launcher = Detached();
+    const QString error = LaunchError(launcher, "sub/run me.bat");
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(error, QString());
+    QTRY_VERIFY(DescendantsEnded());
+    QVERIFY(QFile::exists(m_work->filePath("sub/here")));
+}
+
+void TestLauncher::runningBatchKeepsItsFile() {
+    // The shell reads a long batch as it goes. A run made while it still runs
+    // must not change the bytes it has yet to read.
+    zembrot::PosixLauncher launcher = Detached();
+    FakeHost host;
+    host.launcher = &launcher;
+    host.files = {"/data/first"};
+    host.script = "touch started\r\nsleep 0.5\r\n";
+    for (int line = 0; line < 3000; ++line)
+        host.script += ": padding line " + std::to_string(line) + "\r\n";
+    host.script += "echo $4 done >> log";
+    zembrot::BatchState state{0, {}, m_work->path().toStdString() + "/"};
+    zembrot::RunBatch(host, state, zembrot::PathStyle::Posix);
+    QTRY_VERIFY(QFile::exists(m_work->filePath("started")));
+
+    host.files = {"/data/second"};
+    host.script = "echo $4 done >> log";
+    zembrot::RunBatch(host, state, zembrot::PathStyle::Posix);
+
+    QTRY_VERIFY(DescendantsEnded());
+    QCOMPARE(readAll(m_work->filePath("log")), QByteArray("second done\nfirst done\n"));
+}
+
+void TestLauncher::terminalStaysOpenUntilEnter() {
+    const QString log = m_work->filePath("log");
+    const QString bin = m_work->filePath("bin");
+    QVERIFY(QDir().mkdir(log) && QDir().mkdir(bin));
+    const QString terminal = bin + "/x-terminal-emulator";
+    QVERIFY(writeFile(terminal, kTerminalStandIn));
+    QVERIFY(QFile::setPermissions(terminal, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadOther | QFile::ExeOther));
+    const QByteArray keyboard = QFile::encodeName(log + "/keyboard");
+    QCOMPARE(::mkfifo(keyboard.constData(), 0600), 0);
+    // Held open for reading and writing, so the stand-in's open does not wait.
+    const int keys = ::open(keyboard.constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(keys >= 0);
+
+    const std::string batch = m_work->filePath("run me.bat").toStdString();
+    QVERIFY(writeFile(batch, "echo from the batch\nexit 3\n"));
+    {
+        const ScopedEnvironment path("PATH", QFile::encodeName(bin) + ":" + qgetenv("PATH"));
+        const ScopedEnvironment display("DISPLAY", ":99");
+        const ScopedEnvironment standIn("TERMINAL_STAND_IN_LOG", QFile::encodeName(log));
+        zembrot::PosixLauncher launcher;
+        QCOMPARE(LaunchError(launcher, batch), QString());
+    }
+
+    QTRY_COMPARE(readAll(log + "/screen"),
+                 QByteArray("from the batch\n"
+                            "Batch finished with exit status 3. Press Enter to close."));
+    const QList<QByteArray> argv = readAll(log + "/argv").split('\n');
+    QVERIFY(argv.size() > 6);
+    QCOMPARE(argv.mid(0, 3), (QList<QByteArray>{"-e", "/bin/sh", "-c"}));
+    QCOMPARE(argv.mid(argv.size() - 3),
+             (QList<QByteArray>{"/bin/sh", QByteArray::fromStdString(batch), ""}));
+
+    // The window waits for Enter: a window that closed at once would be gone by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    QVERIFY(!QFile::exists(log + "/closed"));
+    QCOMPARE(::write(keys, "\n", 1), ssize_t{1});
+    QTRY_COMPARE(readAll(log + "/closed"), QByteArray("3\n"));
+    ::close(keys);
 }
 
 void TestLauncher::failuresToStart_data() {

@@ -3,6 +3,7 @@
 #include "engine/BatchHost.h"
 #include "platform/Launcher.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,9 +18,16 @@ public:
     zembrot::Launcher* launcher = nullptr;   // nothing: a launch only gets recorded
     std::vector<std::string> events;
     const zembrot::FileDialogSpec* dialogSpec = nullptr;
+    // Called with the index of every name the run asks for, maybe from
+    // several threads at once; it may throw to stand for a failing list.
+    std::function<void(std::size_t)> onName;
 
     std::size_t fileCount() const override { return files.size(); }
-    std::string_view fileName(std::size_t index) const override { return files.at(index); }
+    std::string_view fileName(std::size_t index) const override {
+        if (onName)
+            onName(index);
+        return files.at(index);
+    }
     void clearFiles() override {
         files.clear();
         events.push_back("clear");

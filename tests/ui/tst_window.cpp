@@ -606,10 +606,10 @@ void TestWindow::runFromButton() {
     const QString runFile = programDirectory() + "RUN_BAT.BAT";
     QCOMPARE(m_launcher->launched, QStringList{runFile});
     QCOMPARE(readAll(runFile),
-             QByteArray("echo \"/data/a.txt\"\r\ncopy a\r\n"
-                        "echo \"/data/caf\xc3\xa9 list.txt\"\r\ncopy caf\xc3\xa9 list\r\n"
-                        "echo \"/data/caf\xe9 old.png\"\r\ncopy caf\xe9 old\r\n"
-                        "echo \"/x\ny\"\r\ncopy x\ny\r\n"));
+             QByteArray("echo \"/data/a.txt\"\ncopy a\n"
+                        "echo \"/data/caf\xc3\xa9 list.txt\"\ncopy caf\xc3\xa9 list\n"
+                        "echo \"/data/caf\xe9 old.png\"\ncopy caf\xe9 old\n"
+                        "echo \"/x\ny\"\ncopy x\ny\n"));
     QCOMPARE(m_form->fileList().count(), std::size_t(0));
     QCOMPARE(list()->model()->rowCount(), 0);
     QCOMPARE(text("TotF"), QStringLiteral("0"));
@@ -660,8 +660,8 @@ void TestWindow::fileDialogsKeepTheirNames() {
     QCOMPARE(m_dialogs->calls[0].lastFileName, QString());
     QCOMPARE(m_dialogs->calls[1].lastFileName, in + "/one.txt");
     QCOMPARE(m_dialogs->calls[2].id, zembrot::DialogId::SaveBatch);
-    QCOMPARE(readAll(out + "/run.bat"), ("echo " + in + "/one.txt\r\necho " + in +
-                                         "/three.txt\r\necho " + m_dir->path() + "/two.txt\r\n")
+    QCOMPARE(readAll(out + "/run.bat"), ("echo " + in + "/one.txt\necho " + in +
+                                         "/three.txt\necho " + m_dir->path() + "/two.txt\n")
                                             .toUtf8());
     QVERIFY(m_dialogs->calls[2].initialDirectory.startsWith(out));
     QCOMPARE(m_dialogs->calls[2].lastFileName, QString());
@@ -888,7 +888,7 @@ void TestWindow::noDropWhileRunLasts() {
     press("SpeedButton8");
 
     QCOMPARE(during, Qt::IgnoreAction);
-    QCOMPARE(readAll(batch), QByteArray("echo /data/a.txt\r\n"));
+    QCOMPARE(readAll(batch), QByteArray("echo /data/a.txt\n"));
     QCOMPARE(m_form->fileList().count(), std::size_t(0));
     m_dialogs->whileOpen = nullptr;
     QCOMPARE(sendDrop("TotF", data), Qt::CopyAction);
