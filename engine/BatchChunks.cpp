@@ -90,6 +90,8 @@ int OrderedChunks::writeInOrder(std::size_t blocks, int fd, WriteFunction write)
         }
         BatchChunk* const chunk = *found;
         m_queued.erase(found);
+        // Read before the chunk goes back: its owner may fill it again at once.
+        const bool endsBlock = chunk->endsBlock;
         lock.unlock();
         const int error = WriteAll(fd, {chunk->data.get(), chunk->used}, write);
         lock.lock();
@@ -102,7 +104,7 @@ int OrderedChunks::writeInOrder(std::size_t blocks, int fd, WriteFunction write)
         }
         if (error != 0)
             return error;
-        if (chunk->endsBlock) {
+        if (endsBlock) {
             ++block;
             index = 0;
         } else {
