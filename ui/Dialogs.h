@@ -7,6 +7,9 @@
 
 class QWidget;
 
+// The answers to "Save changes to the batch script?".
+enum class SaveChangesAnswer { Save, Discard, Cancel };
+
 // The dialogs and the warning sound the window uses. The window keeps each file
 // dialog's state (initial directory, last confirmed name) and passes it in; the
 // program uses QtDialogs, tests pass a fake.
@@ -27,4 +30,7 @@ public:
 
     // The refusal box: title "Error", the critical icon, one button "&OK".
     virtual void showError(QWidget* parent, const QString& message) = 0;
+
+    // Asked before a script that was changed and never saved would be lost.
+    virtual SaveChangesAnswer askToSaveChanges(QWidget* parent) = 0;
 };

@@ -152,3 +152,20 @@ void QtDialogs::showError(QWidget* parent, const QString& message) {
     box.setEscapeButton(ok);
     box.exec();
 }
+
+SaveChangesAnswer QtDialogs::askToSaveChanges(QWidget* parent) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Zembrot"),
+                    QStringLiteral("Save changes to the batch script?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setObjectName(QStringLiteral("SaveChangesQuestion"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveChangesAnswer::Save;
+    case QMessageBox::Discard:
+        return SaveChangesAnswer::Discard;
+    default:
+        return SaveChangesAnswer::Cancel;
+    }
+}

@@ -20,6 +20,8 @@ public:
                               const QString& lastFileName) override;
     void beep() override;
     void showError(QWidget* parent, const QString& message) override;
+    // A question box: Save (the default), Discard, and Cancel (also Esc).
+    SaveChangesAnswer askToSaveChanges(QWidget* parent) override;
 
     // "Desc|*.x|Desc2|*.y" as Qt writes it: "Desc (*.x);;Desc2 (*.y)", with the
     // all-files pattern "*.*" as "*" on POSIX.

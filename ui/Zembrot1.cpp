@@ -27,6 +27,7 @@
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -119,6 +120,7 @@ TForm1::TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const QString& pro
         tokens[tag]->setProperty("tag", tag);
         // Pressed by Alt+digit while typing, they leave the focus in the editor.
         tokens[tag]->setFocusPolicy(Qt::NoFocus);
+        connectTokenKey(tokens[tag]);
     }
 
     m_fileList = new FileListModel(m_ui->ListBox1);
@@ -194,6 +196,21 @@ void TForm1::connectHandlers() {
         connect(button, &QToolButton::clicked, this,
                 [this, button] { guarded([&] { SpeedButton16Click(button); }); });
     }
+}
+
+// A button's "&" shortcut clicks it about 100 ms late (its animated click),
+// after keys typed meanwhile; the token then lands behind them. Alt+digit
+// inserts it at once instead, and shows the button pressed for that moment.
+void TForm1::connectTokenKey(QToolButton* button) {
+    const QKeySequence key = button->shortcut();
+    button->setShortcut(QKeySequence());
+    // Active while the button is shown, as its own shortcut was.
+    auto* shortcut = new QShortcut(key, button);
+    connect(shortcut, &QShortcut::activated, this, [this, button] {
+        guarded([&] { SpeedButton16Click(button); });
+        button->setDown(true);
+        QTimer::singleShot(100, button, [button] { button->setDown(false); });
+    });
 }
 
 void TForm1::buildPopupMenu() {
@@ -291,6 +308,14 @@ void TForm1::WriteINIFile() {
 // Every close writes the settings; a failed write is shown and the window
 // closes all the same, so a read-only folder cannot keep the program open.
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A script that would be lost is asked about first, so that a cancel
+    // leaves the window open and writes no settings.
+    bool mayClose = false;
+    guarded([&] { mayClose = scriptMayBeReplaced(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
     guarded([this] { FormClose(); });
     event->accept();
 }
@@ -497,19 +522,45 @@ void TForm1::SpeedButton16Click(QObject* sender) {
 }
 
 void TForm1::SpeedButton15Click() {
+    if (!scriptMayBeReplaced())
+        return;
     const QStringList names = runDialog(zembrot::kOpenScriptDialog);
     if (names.isEmpty())
         return;
     const LoadedScript script = LoadScriptFile(names.first());
     m_ui->Memo1->setPlainText(script.text);
+    m_ui->Memo1->document()->setModified(false);
     m_scriptEncoding = script.encoding;
 }
 
 void TForm1::SpeedButton14Click() {
+    saveScript();
+}
+
+bool TForm1::saveScript() {
     const QStringList names = runDialog(zembrot::kSaveScriptDialog);
     if (names.isEmpty())
-        return;
+        return false;
     m_scriptEncoding = SaveScriptFile(names.first(), ScriptText(), m_scriptEncoding);
+    m_ui->Memo1->document()->setModified(false);
+    return true;
+}
+
+// An empty script, or one unchanged since it was loaded or saved, is no loss.
+// Otherwise the user decides; Save runs the designed save, and a cancel of its
+// dialog keeps the script as a cancel of the question does.
+bool TForm1::scriptMayBeReplaced() {
+    if (ScriptText().isEmpty() || !m_ui->Memo1->document()->isModified())
+        return true;
+    switch (m_dialogs.askToSaveChanges(this)) {
+    case SaveChangesAnswer::Save:
+        return saveScript();
+    case SaveChangesAnswer::Discard:
+        return true;
+    case SaveChangesAnswer::Cancel:
+        break;
+    }
+    return false;
 }
 
 // ---- file dialogs ----

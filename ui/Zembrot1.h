@@ -19,6 +19,7 @@ class Dialogs;
 class FileListModel;
 class QDialog;
 class QFrame;
+class QToolButton;
 class QMenu;
 
 namespace zembrot {
@@ -113,11 +114,17 @@ private:
     };
 
     void setBatchMode(zembrot::BatchMode mode);
+    // The designed save of the script; false when its dialog was cancelled.
+    bool saveScript();
+    // Whether the editor's script may be closed or replaced; asks when it
+    // holds changes never saved.
+    bool scriptMayBeReplaced();
     void showView(QFrame* toolbar, QFrame* client, QWidget* focus);
     void arrangePanels();
     void checkFrameLater();
     void applyDesignedFonts();
     void connectHandlers();
+    void connectTokenKey(QToolButton* button);
     void buildPopupMenu();
     void showPopupMenu(const QPoint& globalPos);
     // Runs the dialog with its kept state; the last name confirmed is kept.

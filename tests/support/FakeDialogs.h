@@ -39,12 +39,18 @@ public:
     }
     void beep() override { ++beeps; }
     void showError(QWidget*, const QString& message) override { errors.append(message); }
+    SaveChangesAnswer askToSaveChanges(QWidget*) override {
+        ++saveQuestions;
+        return saveAnswer;
+    }
 
     std::deque<QStringList> answers;
     std::function<void(const zembrot::FileDialogSpec&)> whileOpen;
     QList<Call> calls;
     int beeps = 0;
     QStringList errors;
+    int saveQuestions = 0;
+    SaveChangesAnswer saveAnswer = SaveChangesAnswer::Cancel;
 };
 
 // Records the batch files it is asked to start; throws when told to fail.

@@ -48,6 +48,7 @@ void press(QWidget* widget, QMessageBox::StandardButton which) {
 } // namespace
 
 Q_DECLARE_METATYPE(zembrot::DialogId)
+Q_DECLARE_METATYPE(SaveChangesAnswer)
 
 class TestQtDialogs final : public QObject {
     Q_OBJECT
@@ -69,6 +70,8 @@ private slots:
     void severalFilesAtOnce_data();
     void severalFilesAtOnce();
     void errorBox();
+    void saveChangesQuestion_data();
+    void saveChangesQuestion();
 
 private:
     QtDialogs m_dialogs{false};
@@ -399,6 +402,39 @@ void TestQtDialogs::errorBox() {
     QCOMPARE(text, QStringLiteral("No script exists to process"));
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(buttons, QStringList{QStringLiteral("&OK")});
+}
+
+void TestQtDialogs::saveChangesQuestion_data() {
+    QTest::addColumn<int>("button"); // the QMessageBox::StandardButton pressed; 0: Esc
+    QTest::addColumn<SaveChangesAnswer>("answer");
+
+    QTest::newRow("Save") << int(QMessageBox::Save) << SaveChangesAnswer::Save;
+    QTest::newRow("Discard") << int(QMessageBox::Discard) << SaveChangesAnswer::Discard;
+    QTest::newRow("Cancel") << int(QMessageBox::Cancel) << SaveChangesAnswer::Cancel;
+    QTest::newRow("Esc cancels") << 0 << SaveChangesAnswer::Cancel;
+}
+
+void TestQtDialogs::saveChangesQuestion() {
+    QFETCH(int, button);
+    QFETCH(SaveChangesAnswer, answer);
+
+    QString text;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    ModalAnswerer answerer;
+    answerer.expect("QMessageBox", [&](QWidget* widget) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        text = box->text();
+        defaultButton = box->standardButton(box->defaultButton());
+        if (button == 0)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            press(box, QMessageBox::StandardButton(button));
+    });
+    QWidget parent;
+    QCOMPARE(m_dialogs.askToSaveChanges(&parent), answer);
+    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
+    QCOMPARE(text, QStringLiteral("Save changes to the batch script?"));
+    QCOMPARE(defaultButton, QMessageBox::Save);
 }
 
 QTEST_MAIN(TestQtDialogs)

@@ -26,6 +26,8 @@
 #include <functional>
 #include <memory>
 
+Q_DECLARE_METATYPE(SaveChangesAnswer)
+
 // A handler run under the error guard.
 using Handler = std::function<void()>;
 Q_DECLARE_METATYPE(Handler)
@@ -85,6 +87,11 @@ private slots:
     void tokenOtherTags_data();
     void tokenOtherTags();
     void altDigitInEditor();
+    void tokenKeyBeforeQueuedKeys();
+    void unsavedScriptOnClose_data();
+    void unsavedScriptOnClose();
+    void unsavedScriptOnOpen_data();
+    void unsavedScriptOnOpen();
     void scriptTextKeepsCharacters();
     void dropReachesList_data();
     void dropReachesList();
@@ -122,6 +129,9 @@ private:
             press(button.toLatin1().constData());
     }
     QStringList visiblePanels() const;
+    // Brings the editor's script about as the row says: "loaded", "typed",
+    // "saved", "emptied", in that order.
+    void editScript(const QString& how);
     // The script as a run reads it.
     std::string scriptBytes() const {
         return static_cast<const zembrot::BatchHost&>(*m_form).scriptBytes();
@@ -752,6 +762,142 @@ void TestWindow::altDigitInEditor() {
     QTest::keyClicks(memo, QStringLiteral(" x"));
     QTRY_COMPARE(memo->toPlainText(), QStringLiteral("copy $5 x"));
     QVERIFY(memo->hasFocus());
+}
+
+// Alt+1 inserts its token before the keys already queued behind it are
+// handled, as a fast typist sends them.
+void TestWindow::tokenKeyBeforeQueuedKeys() {
+    createWindow();
+    QApplication::setActiveWindow(m_form.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    press("SpeedButton9");
+    auto* memo = child<QPlainTextEdit>("Memo1");
+    QTRY_VERIFY(memo->hasFocus());
+    QTest::keyClicks(memo, QStringLiteral("A"));
+    QTest::keyClick(memo, Qt::Key_1, Qt::AltModifier);
+    QTest::keyClicks(memo, QStringLiteral("xyz"));
+    QCOMPARE(memo->toPlainText(), QStringLiteral("A$1xyz"));
+    // The button shows the press, then comes up again.
+    QVERIFY(child<QToolButton>("SpeedButton16")->isDown());
+    QTRY_VERIFY(!child<QToolButton>("SpeedButton16")->isDown());
+}
+
+// How the editor came to hold its script before the question may come.
+void TestWindow::editScript(const QString& how) {
+    press("SpeedButton9");
+    auto* memo = child<QPlainTextEdit>("Memo1");
+    const QString script = m_dir->filePath(QStringLiteral("script.bsc"));
+    if (how.contains(QLatin1String("loaded"))) {
+        QVERIFY(writeFile(script, "echo \"$1\"\r\n"));
+        m_dialogs->answers.push_back({script});
+        press("SpeedButton15");
+    }
+    if (how.contains(QLatin1String("typed"))) {
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo, QStringLiteral("cp \"$1\" /backup"));
+    }
+    if (how.contains(QLatin1String("saved"))) {
+        m_dialogs->answers.push_back({script});
+        press("SpeedButton14");
+    }
+    if (how.contains(QLatin1String("emptied")))
+        memo->selectAll(), QTest::keyClick(memo, Qt::Key_Delete);
+}
+
+void TestWindow::unsavedScriptOnClose_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<SaveChangesAnswer>("answer");
+    QTest::addColumn<bool>("saveConfirmed"); // the save dialog, when Save runs it
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+
+    const auto save = SaveChangesAnswer::Save;
+    const auto discard = SaveChangesAnswer::Discard;
+    const auto cancel = SaveChangesAnswer::Cancel;
+    QTest::newRow("typed, Save saves and closes") << "typed" << save << true << true << true;
+    QTest::newRow("typed, Save then a cancelled save dialog stays open")
+        << "typed" << save << false << true << false;
+    QTest::newRow("typed, Discard closes") << "typed" << discard << false << true << true;
+    QTest::newRow("typed, Cancel stays open") << "typed" << cancel << false << true << false;
+    QTest::newRow("loaded and changed asks") << "loaded typed" << cancel << false << true << false;
+    QTest::newRow("loaded and unchanged asks nothing")
+        << "loaded" << cancel << false << false << true;
+    QTest::newRow("typed and saved asks nothing")
+        << "typed saved" << cancel << false << false << true;
+    QTest::newRow("typed and emptied asks nothing")
+        << "typed emptied" << cancel << false << false << true;
+    QTest::newRow("never typed asks nothing") << "" << cancel << false << false << true;
+}
+
+void TestWindow::unsavedScriptOnClose() {
+    QFETCH(QString, how);
+    QFETCH(SaveChangesAnswer, answer);
+    QFETCH(bool, saveConfirmed);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+
+    createWindow();
+    editScript(how);
+    const QString saved = m_dir->filePath(QStringLiteral("saved on close.bsc"));
+    m_dialogs->saveAnswer = answer;
+    if (saveConfirmed)
+        m_dialogs->answers.push_back({saved});
+    m_form->close();
+
+    QCOMPARE(m_dialogs->saveQuestions, asked ? 1 : 0);
+    QCOMPARE(m_form->isVisible(), !closed);
+    // A close that was called off writes no settings.
+    QCOMPARE(QFile::exists(iniPath()), closed);
+    if (saveConfirmed)
+        QCOMPARE(readAll(saved), QByteArray("cp \"$1\" /backup"));
+    if (!closed) {
+        // The script is still there, and the question comes again next time.
+        QCOMPARE(m_form->ScriptText(),
+                 QStringLiteral("%1cp \"$1\" /backup")
+                     .arg(how.contains(QLatin1String("loaded")) ? QStringLiteral("echo \"$1\"\r\n")
+                                                                : QString()));
+        m_dialogs->saveAnswer = SaveChangesAnswer::Discard;
+        m_form->close();
+        QVERIFY(!m_form->isVisible());
+    }
+}
+
+void TestWindow::unsavedScriptOnOpen_data() {
+    QTest::addColumn<SaveChangesAnswer>("answer");
+    QTest::addColumn<bool>("loaded");
+
+    QTest::newRow("Save saves, then loads") << SaveChangesAnswer::Save << true;
+    QTest::newRow("Discard loads") << SaveChangesAnswer::Discard << true;
+    QTest::newRow("Cancel keeps the script and opens no dialog")
+        << SaveChangesAnswer::Cancel << false;
+}
+
+void TestWindow::unsavedScriptOnOpen() {
+    QFETCH(SaveChangesAnswer, answer);
+    QFETCH(bool, loaded);
+
+    createWindow();
+    editScript(QStringLiteral("typed"));
+    const QString saved = m_dir->filePath(QStringLiteral("kept.bsc"));
+    const QString other = m_dir->filePath(QStringLiteral("other.bsc"));
+    QVERIFY(writeFile(other, "echo other"));
+    m_dialogs->saveAnswer = answer;
+    if (answer == SaveChangesAnswer::Save)
+        m_dialogs->answers.push_back({saved});
+    m_dialogs->answers.push_back({other});
+    press("SpeedButton15");
+
+    QCOMPARE(m_dialogs->saveQuestions, 1);
+    QCOMPARE(m_form->ScriptText(),
+             loaded ? QStringLiteral("echo other") : QStringLiteral("cp \"$1\" /backup"));
+    QCOMPARE(QFile::exists(saved), answer == SaveChangesAnswer::Save);
+    // A freshly loaded script is no unsaved change.
+    m_dialogs->answers.clear();
+    m_form->close();
+    QCOMPARE(m_dialogs->saveQuestions, loaded ? 1 : 2);
+    m_dialogs->saveAnswer = SaveChangesAnswer::Discard;
+    m_form->close();
+    QVERIFY(!m_form->isVisible());
 }
 
 void TestWindow::scriptTextKeepsCharacters() {
