@@ -39,6 +39,8 @@ public:
     // The line ends in the expansion that the script's own text makes; a line
     // break inside a value is none.
     std::size_t lineCount() const { return m_lineCount; }
+    // How often the value of "$k" (k from 1 to 5) is inserted.
+    std::size_t slotCount(std::size_t k) const { return m_slotCount[k]; }
 
     // Calls visit(ExpansionPiece) for every piece of the expansion, in order.
     template <class Visit> void forEachPiece(const FileFields& fields, Visit&& visit) const {

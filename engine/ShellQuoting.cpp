@@ -22,7 +22,9 @@ bool IsShWordBreak(char c) {
            c == ')' || c == '<' || c == '>';
 }
 
-std::string_view Troublemakers(PathStyle style, QuoteContext context) {
+} // namespace
+
+std::string_view TroubleCharacters(PathStyle style, QuoteContext context) {
     if (style == PathStyle::Dos)
         return context == QuoteContext::DoubleQuoted ? kCmdDoubleQuoted : kCmdUnquoted;
     switch (context) {
@@ -37,8 +39,6 @@ std::string_view Troublemakers(PathStyle style, QuoteContext context) {
     }
     return kShComment;
 }
-
-} // namespace
 
 void ShellQuoting::feed(std::string_view scriptText) {
     for (const char c : scriptText) {
@@ -123,7 +123,7 @@ void ShellQuoting::feedCmd(char c) {
 }
 
 std::optional<QuotingProblem> ShellQuoting::check(std::string_view value) const {
-    const std::size_t at = value.find_first_of(Troublemakers(m_style, m_context));
+    const std::size_t at = value.find_first_of(TroubleCharacters(m_style, m_context));
     if (at == std::string_view::npos)
         return std::nullopt;
     return QuotingProblem{m_context, value[at]};

@@ -47,6 +47,9 @@ private:
     bool m_wordStart = true; // a "#" here would start a comment (sh)
 };
 
+// The characters of a value that the shell acts on where it stands.
+std::string_view TroubleCharacters(PathStyle style, QuoteContext context);
+
 // How a problem reads in the preview: "unquoted", "in double quotes" ...
 std::string_view QuoteContextText(QuoteContext context);
 // The character as a word: "a blank", "a newline", "a single quote" ...

@@ -1,0 +1,225 @@
+#include "engine/BatchPreview.h"
+#include "engine/BatchWriter.h"
+#include "tests/support/TestBytes.h"
+#include "tests/support/TestFiles.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <string>
+#include <vector>
+
+using zembrot::PathStyle;
+
+Q_DECLARE_METATYPE(zembrot::PathStyle)
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+zembrot::NameAt NamesAt(const Names& names) {
+    return [&names](std::size_t i) { return std::string_view(names[i]); };
+}
+
+zembrot::BatchPreview Preview(const QByteArray& script, const Names& names, PathStyle style,
+                              const zembrot::PreviewLimits& limits = {}) {
+    const zembrot::ScriptTemplate compiled(Std(script), style);
+    return zembrot::PreviewBatch(compiled, names.size(), NamesAt(names), limits);
+}
+
+// What a run writes for these names, read back from its batch file.
+QByteArray RunOutput(const QByteArray& script, const Names& names, PathStyle style) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("run.bat").toStdString();
+    zembrot::WriteBatchFile(path, Std(script), names.size(), NamesAt(names), style);
+    return readAll(path);
+}
+
+Names Repeated(const std::string& name, std::size_t count) {
+    return Names(count, name);
+}
+
+} // namespace
+
+class TestBatchPreview final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sameBytesAsTheRun_data();
+    void sameBytesAsTheRun();
+    void valuesAreMarked();
+    void largeListsShowTheirStart_data();
+    void largeListsShowTheirStart();
+    void warnings_data();
+    void warnings();
+    void problemsInTheShownLines();
+};
+
+void TestBatchPreview::sameBytesAsTheRun_data() {
+    QTest::addColumn<PathStyle>("style");
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QStringList>("names");
+
+    const QStringList posix = {"/home/ann/beach day.jpeg", "/a$1b/$0.$5", "/x", "/.bashrc",
+                               "/two\nlines.txt"};
+    const QStringList dos = {"C:\\DOS\\EDIT.COM", "C:AUTOEXEC.BAT", "D:\\A$2\\B.C.D", "C:\\"};
+    QTest::newRow("POSIX, CR LF script")
+        << PathStyle::Posix << QByteArray("cp \"$1\" \"$3/$4.bak\"\r\necho $5 $0\r\n") << posix;
+    QTest::newRow("POSIX, last line without its break")
+        << PathStyle::Posix << QByteArray("echo $4\r\nmv $1 $3/$4.$5") << posix;
+    QTest::newRow("POSIX, empty values and $$20")
+        << PathStyle::Posix << QByteArray("[$2][$$20][$3]\r\n\r\n") << posix;
+    QTest::newRow("DOS, CR LF script")
+        << PathStyle::Dos << QByteArray("copy \"$1\" \"$2:$3\\$4.$5\"\r\ncd $3\r\n") << dos;
+    QTest::newRow("DOS, names with $") << PathStyle::Dos << QByteArray("$1|$2|$3|$4|$5|$0") << dos;
+}
+
+// The preview is the batch exactly as a run writes it, and its totals are
+// those of the run's file.
+void TestBatchPreview::sameBytesAsTheRun() {
+    QFETCH(PathStyle, style);
+    QFETCH(QByteArray, script);
+    QFETCH(QStringList, names);
+
+    Names bytes;
+    for (const QString& name : names)
+        bytes.push_back(name.toStdString());
+    const QByteArray written = RunOutput(script, bytes, style);
+    const zembrot::BatchPreview preview = Preview(script, bytes, style);
+    QCOMPARE(Bytes(preview.text), written);
+    QCOMPARE(preview.shownFiles, bytes.size());
+    QCOMPARE(preview.files, bytes.size());
+    QCOMPARE(preview.bytes, std::size_t(written.size()));
+    QCOMPARE(preview.lines, std::size_t(written.count('\n')));
+    QCOMPARE(zembrot::MoreFilesText(preview), std::string());
+}
+
+void TestBatchPreview::valuesAreMarked() {
+    const Names names = {"/home/ann/a b.txt"};
+    const zembrot::BatchPreview preview =
+        Preview("cp \"$1\" \"$3/$4.bak\" # $0", names, PathStyle::Posix);
+    std::vector<std::pair<std::string, std::string>> marked;
+    for (const zembrot::PreviewValue& value : preview.values) {
+        marked.emplace_back(std::string(zembrot::TokenOf(value.source)),
+                            preview.text.substr(value.begin, value.length));
+    }
+    QCOMPARE(marked, (std::vector<std::pair<std::string, std::string>>{
+                         {"$1", "/home/ann/a b.txt"},
+                         {"$3", "/home/ann"},
+                         {"$4", "a b"},
+                         {"$0", std::string(zembrot::kVersionText)}}));
+}
+
+void TestBatchPreview::largeListsShowTheirStart_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("maxFiles");
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QByteArray>("more");
+
+    // Each name makes two lines of 14 bytes in all ("echo /a/b.c\nb\n").
+    QTest::newRow("all fit") << 3 << 500 << 200 << 3 << QByteArray();
+    QTest::newRow("the file limit") << 1000 << 500 << 5000 << 500
+                                    << QByteArray("\xe2\x80\xa6 and 500 more files (2000 lines, "
+                                                  "14000 bytes in all)");
+    QTest::newRow("the line limit: what fills the view")
+        << 1000 << 500 << 9 << 5
+        << QByteArray("\xe2\x80\xa6 and 995 more files (2000 lines, 14000 bytes in all)");
+    QTest::newRow("one more file") << 2 << 1 << 200 << 1
+                                   << QByteArray("\xe2\x80\xa6 and 1 more file (4 lines, 28 bytes "
+                                                 "in all)");
+    QTest::newRow("a million names, counted on several threads")
+        << 1000000 << 500 << 60 << 30
+        << QByteArray("\xe2\x80\xa6 and 999970 more files (2000000 lines, 14000000 bytes in all)");
+}
+
+void TestBatchPreview::largeListsShowTheirStart() {
+    QFETCH(int, count);
+    QFETCH(int, maxFiles);
+    QFETCH(int, maxLines);
+    QFETCH(int, shown);
+    QFETCH(QByteArray, more);
+
+    const Names names = Repeated("/a/b.c", std::size_t(count));
+    const zembrot::BatchPreview preview = Preview("echo $1\r\n$4", names, PathStyle::Posix,
+                                                  {std::size_t(maxFiles), std::size_t(maxLines)});
+    QCOMPARE(preview.shownFiles, std::size_t(shown));
+    QCOMPARE(preview.text.size(), std::size_t(shown) * 14);
+    QCOMPARE(Bytes(zembrot::MoreFilesText(preview)), more);
+}
+
+void TestBatchPreview::warnings_data() {
+    QTest::addColumn<PathStyle>("style");
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QByteArray>("warning");
+
+    const auto sh = PathStyle::Posix;
+    QTest::newRow("a quoted script over plain names says nothing")
+        << sh << QByteArray("convert \"$1\" 'out/$4.jpg'") << QStringList{"/p/beach.png"}
+        << QByteArray();
+    QTest::newRow("the version text unquoted is no name")
+        << sh << QByteArray("echo $0 $1") << QStringList{"/p/a.png"} << QByteArray();
+    QTest::newRow("one name with a blank, unquoted")
+        << sh << QByteArray("convert $1 out/$4.jpg")
+        << QStringList{"/p/beach.png", "/p/beach day 09.png", "/p/sea.png"}
+        << QByteArray("1 name would not reach its command as one word: line 2, \"$1\" unquoted, "
+                      "\"/p/beach day 09.png\" holds a blank");
+    QTest::newRow("several names; the first is shown")
+        << sh << QByteArray("echo start\r\nconvert \"$1\" out/$4.jpg")
+        << QStringList{"/p/beach.png", "/p/beach day 09.png", "/p/it's mine 11.png"}
+        << QByteArray("2 names would not reach their command as one word: line 4, \"$4\" "
+                      "unquoted, \"beach day 09\" holds a blank");
+    QTest::newRow("a single quote ends single quotes")
+        << sh << QByteArray("cp '$1' /backup") << QStringList{"/p/it's mine 11.png"}
+        << QByteArray("1 name would not reach its command as one word: line 1, \"$1\" in single "
+                      "quotes, \"/p/it's mine 11.png\" holds a single quote");
+    QTest::newRow("a line break inside double quotes stays in the word")
+        << sh << QByteArray("cat \"$1\"") << QStringList{"/p/two\nlines"} << QByteArray();
+    QTest::newRow("a line break unquoted, after a name that holds one")
+        << sh << QByteArray("cat \"$1\"\r\nrm $1") << QStringList{"/p/two\nlines", "/p/also\nthis"}
+        << QByteArray("2 names would not reach their command as one word: line 3, \"$1\" "
+                      "unquoted, \"/p/two\\nlines\" holds a line break");
+    QTest::newRow("a comment's line break runs the rest")
+        << sh << QByteArray("# $4") << QStringList{"/p/x\nrm -rf y"}
+        << QByteArray("1 name would not reach its command as one word: line 1, \"$4\" in a "
+                      "comment, \"x\\nrm -rf y\" holds a line break");
+    QTest::newRow("cmd: a percent sign inside double quotes")
+        << PathStyle::Dos << QByteArray("copy \"$1\" D:\\") << QStringList{"C:\\100%.TXT"}
+        << QByteArray("1 name would not reach its command as one word: line 1, \"$1\" in double "
+                      "quotes, \"C:\\100%.TXT\" holds a percent sign");
+}
+
+void TestBatchPreview::warnings() {
+    QFETCH(PathStyle, style);
+    QFETCH(QByteArray, script);
+    QFETCH(QStringList, names);
+    QFETCH(QByteArray, warning);
+
+    Names bytes;
+    for (const QString& name : names)
+        bytes.push_back(name.toStdString());
+    // The whole list is counted, also past what the preview shows.
+    for (const zembrot::PreviewLimits& limits :
+         {zembrot::PreviewLimits{}, zembrot::PreviewLimits{1, 1}}) {
+        QCOMPARE(Bytes(zembrot::WarningText(Preview(script, bytes, style, limits))), warning);
+    }
+}
+
+// The lines of the preview that hold a problem, each with its reason.
+void TestBatchPreview::problemsInTheShownLines() {
+    const Names names = {"/p/a.png", "/p/b c.png", "/p/d$e.png"};
+    const zembrot::BatchPreview preview =
+        Preview("echo \"$1\"\r\nconvert $1 \"$3/$4.jpg\"", names, PathStyle::Posix);
+    std::vector<std::pair<std::size_t, std::string>> lines;
+    for (const zembrot::ValueProblem& problem : preview.problems)
+        lines.emplace_back(problem.line, zembrot::ProblemText(problem));
+    QCOMPARE(lines, (std::vector<std::pair<std::size_t, std::string>>{
+                        {4, "\"$1\" unquoted, \"/p/b c.png\" holds a blank"},
+                        {5, "\"$1\" in double quotes, \"/p/d$e.png\" holds a dollar sign"},
+                        {6, "\"$1\" unquoted, \"/p/d$e.png\" holds a dollar sign"},
+                        {6, "\"$4\" in double quotes, \"d$e\" holds a dollar sign"}}));
+}
+
+QTEST_GUILESS_MAIN(TestBatchPreview)
+#include "tst_batchpreview.moc"
