@@ -1,6 +1,8 @@
 #include "ui/Zembrot1.h"
 
+#include "engine/BatchPreview.h"
 #include "engine/BatchRun.h"
+#include "engine/ErrorTexts.h"
 #include "engine/FileFields.h"
 #include "platform/Launcher.h"
 #include "settings/SettingsFile.h"
@@ -9,6 +11,8 @@
 #include "ui/ErrorGuard.h"
 #include "ui/FileListModel.h"
 #include "ui/Glyphs.h"
+#include "ui/PreviewText.h"
+#include "ui/PreviewView.h"
 #include "ui/UriList.h"
 #include "ui/Utf8.h"
 #include "ui_Zembrot1.h"
@@ -114,6 +118,7 @@ TForm1::TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const QString& pro
     m_ui->SpeedButton2->setIcon(Glyph(u"remove"));
     m_ui->SpeedButton15->setIcon(Glyph(u"open"));
     m_ui->SpeedButton14->setIcon(Glyph(u"save"));
+    m_ui->SpeedButton21->setIcon(Glyph(u"preview"));
     QToolButton* tokens[] = {m_ui->SpeedButton16, m_ui->SpeedButton17, m_ui->SpeedButton18,
                              m_ui->SpeedButton19, m_ui->SpeedButton20};
     for (int tag = 0; tag < 5; ++tag) {
@@ -137,6 +142,7 @@ TForm1::TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const QString& pro
 
     buildPopupMenu();
     connectHandlers();
+    connectPreview();
     guarded([this] { FormCreate(); });
 }
 
@@ -164,6 +170,7 @@ void TForm1::applyDesignedFonts() {
         label->setFont(status);
     m_ui->ListBox1->setFont(pixelFont(QStringLiteral("Arial"), 13));
     m_ui->Memo1->setFont(pixelFont(QStringLiteral("Arial"), 11));
+    m_ui->Memo3->setFont(m_ui->Memo1->font());
     const QFont token = pixelFont(QStringLiteral("Arial"), 13, true);
     for (QToolButton* button : {m_ui->SpeedButton16, m_ui->SpeedButton17, m_ui->SpeedButton18,
                                 m_ui->SpeedButton19, m_ui->SpeedButton20})
@@ -191,6 +198,7 @@ void TForm1::connectHandlers() {
     on(m_ui->SpeedButton13, &TForm1::SpeedButton13Click);
     on(m_ui->SpeedButton15, &TForm1::SpeedButton15Click);
     on(m_ui->SpeedButton14, &TForm1::SpeedButton14Click);
+    on(m_ui->SpeedButton21, &TForm1::SpeedButton21Click);
     for (QToolButton* button : {m_ui->SpeedButton16, m_ui->SpeedButton17, m_ui->SpeedButton18,
                                 m_ui->SpeedButton19, m_ui->SpeedButton20}) {
         connect(button, &QToolButton::clicked, this,
@@ -561,6 +569,71 @@ bool TForm1::scriptMayBeReplaced() {
         break;
     }
     return false;
+}
+
+// ---- preview ----
+
+void TForm1::connectPreview() {
+    m_previewTimer = new QTimer(this);
+    m_previewTimer->setSingleShot(true);
+    // Half the 100 ms a change may take to show: the rest is for the update
+    // itself, which over a million names takes some 20 to 40 ms.
+    m_previewTimer->setInterval(50);
+    connect(m_previewTimer, &QTimer::timeout, this,
+            [this] { guarded([this] { updatePreview(); }); });
+    connect(m_ui->Memo1->document(), &QTextDocument::contentsChanged, this,
+            &TForm1::previewMayHaveChanged);
+    connect(m_fileList, &QAbstractItemModel::rowsInserted, this, &TForm1::previewMayHaveChanged);
+    connect(m_fileList, &QAbstractItemModel::rowsRemoved, this, &TForm1::previewMayHaveChanged);
+    connect(m_fileList, &QAbstractItemModel::modelReset, this, &TForm1::previewMayHaveChanged);
+    // The editor gets the larger share until the user moves the splitter.
+    m_previewSizes = {2, 1};
+}
+
+void TForm1::SpeedButton21Click() {
+    const bool on = m_ui->SpeedButton21->isChecked();
+    if (!on) {
+        m_previewSizes = m_ui->Splitter1->sizes();
+        m_previewTimer->stop();
+    }
+    m_ui->Panel7->setVisible(on);
+    if (on) {
+        m_ui->Splitter1->setSizes(m_previewSizes);
+        updatePreview();
+    }
+}
+
+void TForm1::previewMayHaveChanged() {
+    if (m_ui->SpeedButton21->isChecked() && !m_previewTimer->isActive())
+        m_previewTimer->start();
+}
+
+// The batch as Run Process would write it for the listed files now; where a
+// run would refuse, its reason instead, without a box or a beep.
+void TForm1::updatePreview() {
+    if (!m_ui->SpeedButton21->isChecked())
+        return;
+    PreviewView* view = m_ui->Memo3;
+    std::string warning;
+    const std::string script = scriptBytes();
+    if (m_fileList->count() == 0) {
+        view->showMessage(Utf8ToQString(zembrot::kNoFilesText));
+    } else if (script.empty()) {
+        view->showMessage(Utf8ToQString(zembrot::kNoScriptText));
+    } else {
+        const zembrot::ScriptTemplate compiled(script, zembrot::kNativePathStyle);
+        zembrot::PreviewLimits limits;
+        // What fills the view, and a screen more for scrolling.
+        limits.maxLines = static_cast<std::size_t>(2 * view->visibleLines() + 10);
+        const FileListModel& list = *m_fileList;
+        const zembrot::BatchPreview preview = zembrot::PreviewBatch(
+            compiled, list.count(), [&list](std::size_t i) { return list.name(i); }, limits);
+        view->showContent(
+            PreviewContentOf(preview, ScriptEncodingFor(ScriptText(), m_scriptEncoding)));
+        warning = zembrot::WarningText(preview);
+    }
+    m_ui->Label4->setText(QString::fromUtf8(warning));
+    m_ui->Label4->setVisible(!warning.empty());
 }
 
 // ---- file dialogs ----

@@ -6,6 +6,7 @@
 #include "ui/ScriptFile.h"
 #include "ui/WindowGeometry.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -19,6 +20,7 @@ class Dialogs;
 class FileListModel;
 class QDialog;
 class QFrame;
+class QTimer;
 class QToolButton;
 class QMenu;
 
@@ -83,6 +85,8 @@ public:
     void SpeedButton16Click(QObject* sender);
     void SpeedButton15Click();
     void SpeedButton14Click();
+    // "Preview Batch": shows or hides the batch below the editor.
+    void SpeedButton21Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -125,6 +129,10 @@ private:
     void applyDesignedFonts();
     void connectHandlers();
     void connectTokenKey(QToolButton* button);
+    void connectPreview();
+    // Something the preview shows changed: it follows within 100 ms, update included.
+    void previewMayHaveChanged();
+    void updatePreview();
     void buildPopupMenu();
     void showPopupMenu(const QPoint& globalPos);
     // Runs the dialog with its kept state; the last name confirmed is kept.
@@ -144,6 +152,10 @@ private:
     // The list must not change while a run reads it: drops are refused until it ends.
     bool m_runLasts = false;
     QMenu* m_popupMenu = nullptr;
+    // Started by the first change not yet shown and not restarted by later
+    // ones, so that steady typing still updates the preview ten times a second.
+    QTimer* m_previewTimer = nullptr;
+    QList<int> m_previewSizes; // the splitter's share while the preview is hidden
     QDialog* m_aboutBox = nullptr;
     bool m_dragHasNames = false; // the drag in progress carries local names
 };

@@ -4,6 +4,7 @@
 #include "ui/Zembrot1.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -94,6 +95,8 @@ private slots:
     void drop();
     void runFromButton_data();
     void runFromButton();
+    void previewWhileTyping_data();
+    void previewWhileTyping();
 };
 
 void BenchDrop::drop_data() {
@@ -205,6 +208,63 @@ void BenchDrop::runFromButton() {
     QCOMPARE(form.fileList().count(), std::size_t(0));
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("TotF"))->text(), QStringLiteral("0"));
     QVERIFY(QFileInfo(programDirectory + QStringLiteral("RUN_BAT.BAT")).size() > count * 100);
+}
+
+void BenchDrop::previewWhileTyping_data() {
+    QTest::addColumn<int>("count");
+    QTest::newRow("1,000 names") << 1000;
+    QTest::newRow("1,000,000 names") << 1000000;
+}
+
+// Ten keystrokes in the editor with the preview open, 50 ms apart or, when
+// the last one is shown later, as soon as it is: how long
+// each takes to be shown in the preview, drawn. The times are printed.
+void BenchDrop::previewWhileTyping() {
+    QFETCH(int, count);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FakeDialogs dialogs;
+    FakeLauncher launcher;
+    TForm1 form(dialogs, launcher, QDir::toNativeSeparators(dir.path()) + QDir::separator());
+    form.resize(800, 600);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    {
+        std::vector<std::string> names;
+        names.reserve(std::size_t(count));
+        for (int i = 0; i < count; ++i)
+            names.push_back(pictureName(i).toStdString());
+        form.WMDropFiles(names);
+    }
+    form.SpeedButton9Click();
+    auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    auto* preview = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo3"));
+    memo->setPlainText(QStringLiteral("mkdir -p \"$3/done\"\ncp $1 \"$3/done/$4.$5\"\necho "));
+    form.findChild<QToolButton*>(QStringLiteral("SpeedButton21"))->click();
+    memo->moveCursor(QTextCursor::End);
+    QVERIFY(preview->toPlainText().contains(QStringLiteral("\necho \n")));
+
+    QList<qint64> delays;
+    QString typed;
+    QElapsedTimer clock;
+    for (int key = 0; key < 10; ++key) {
+        clock.start();
+        const QChar letter(u'a' + key);
+        QTest::keyClick(memo, letter.toLatin1());
+        typed += letter;
+        const QString shown = QStringLiteral("\necho ") + typed + u'\n';
+        while (!preview->toPlainText().contains(shown) && clock.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        preview->viewport()->repaint();
+        delays << clock.elapsed();
+        QVERIFY2(preview->toPlainText().contains(shown), qPrintable(typed));
+        while (clock.elapsed() < 50)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    std::sort(delays.begin(), delays.end());
+    qInfo("%d names: each keystroke shown in the preview after %lld ms at most, %lld ms median",
+          count, delays.last(), delays[delays.size() / 2]);
+    QVERIFY(form.findChild<QLabel*>(QStringLiteral("Label4"))->isVisible());
 }
 
 QTEST_MAIN(BenchDrop)

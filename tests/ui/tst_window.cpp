@@ -6,6 +6,7 @@
 #include "ui/About.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FileListModel.h"
+#include "ui/PreviewView.h"
 #include "ui/Zembrot1.h"
 
 #include <QAbstractButton>
@@ -19,6 +20,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -93,6 +95,13 @@ private slots:
     void unsavedScriptOnOpen_data();
     void unsavedScriptOnOpen();
     void scriptTextKeepsCharacters();
+    void previewOffAtStartAndToggled();
+    void previewShowsTheRunOrItsRefusal_data();
+    void previewShowsTheRunOrItsRefusal();
+    void previewWarns_data();
+    void previewWarns();
+    void previewFollowsScriptAndList();
+    void previewKeepsItsShare();
     void dropReachesList_data();
     void dropReachesList();
     void dropTakenAsCopy_data();
@@ -138,6 +147,13 @@ private:
     }
     QString text(const char* label) const { return child<QLabel>(label)->text(); }
     QListView* list() const { return child<QListView>("ListBox1"); }
+    QPlainTextEdit* memo() const { return child<QPlainTextEdit>("Memo1"); }
+    QPlainTextEdit* preview() const { return child<QPlainTextEdit>("Memo3"); }
+    // The editor view with the preview shown.
+    void openPreview() {
+        press("SpeedButton9");
+        press("SpeedButton21");
+    }
     QByteArrayList listed() const { return NamesOf(m_form->fileList()); }
     // Names put straight into the list, as a hand would, with no count shown.
     void putInList(const QByteArrayList& names) {
@@ -262,7 +278,7 @@ void TestWindow::guardShowsError() {
 void TestWindow::buttonsCarryHintAndGlyph() {
     createWindow();
     const QList<QToolButton*> buttons = m_form->findChildren<QToolButton*>();
-    QCOMPARE(buttons.size(), 17);
+    QCOMPARE(buttons.size(), 18);
     for (const QToolButton* button : buttons) {
         const QString name = button->objectName();
         QVERIFY2(!button->toolTip().isEmpty(), qPrintable(name));
@@ -898,6 +914,143 @@ void TestWindow::unsavedScriptOnOpen() {
     m_dialogs->saveAnswer = SaveChangesAnswer::Discard;
     m_form->close();
     QVERIFY(!m_form->isVisible());
+}
+
+// ---- preview ----
+
+// The preview is hidden at start; F5 in the editor and the button show and
+// hide it, and the typist stays in the editor.
+void TestWindow::previewOffAtStartAndToggled() {
+    createWindow();
+    QApplication::setActiveWindow(m_form.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    press("SpeedButton9");
+    auto* button = child<QToolButton>("SpeedButton21");
+    QVERIFY(button->isCheckable());
+    QVERIFY(!button->isChecked());
+    QVERIFY(!child("Panel7")->isVisible());
+    QCOMPARE(preview()->accessibleName(), QStringLiteral("Batch Preview"));
+    QCOMPARE(child("Label4")->accessibleName(), QStringLiteral("Preview Warnings"));
+    QVERIFY(preview()->isReadOnly());
+    QCOMPARE(preview()->font(), memo()->font());
+
+    memo()->setFocus();
+    QTRY_VERIFY(memo()->hasFocus());
+    QTest::keyClick(memo(), Qt::Key_F5);
+    QTRY_VERIFY(child("Panel7")->isVisible());
+    QVERIFY(button->isChecked());
+    QVERIFY(memo()->hasFocus());
+    QTest::keyClick(memo(), Qt::Key_F5);
+    QTRY_VERIFY(!child("Panel7")->isVisible());
+    QVERIFY(!button->isChecked());
+}
+
+// The preview holds what the run then writes; where the run would refuse,
+// its reason, without a box or a beep.
+void TestWindow::previewShowsTheRunOrItsRefusal_data() {
+    QTest::addColumn<QByteArrayList>("names");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("refusal"); // empty: the run writes the preview
+
+    QTest::newRow("no files") << QByteArrayList{} << "echo $1"
+                              << "No Files have been selected to process";
+    QTest::newRow("no script") << QByteArrayList{"/p/a.png"} << ""
+                               << "No script exists to process";
+    QTest::newRow("names with blanks, dollars and accents")
+        << QByteArrayList{"/p/beach day 09.png", "/p/cost $5 12.png", "/p/Z\xc3\xbcrich",
+                          "/.hidden"}
+        << "convert '$1' 'out/$4.jpg'\necho $0 $2 $3 $5\n" << "";
+    QTest::newRow("a last line without its line end")
+        << QByteArrayList{"/a.txt", "/b.txt"} << "echo $4" << "";
+}
+
+void TestWindow::previewShowsTheRunOrItsRefusal() {
+    QFETCH(QByteArrayList, names);
+    QFETCH(QString, script);
+    QFETCH(QString, refusal);
+    createWindow();
+    m_form->WMDropFiles(byteNames(names));
+    memo()->setPlainText(script);
+    openPreview();
+    const QString shown = preview()->toPlainText();
+    QVERIFY(child("Label4")->isHidden());
+    if (!refusal.isEmpty()) {
+        QCOMPARE(shown, refusal);
+    } else {
+        press("SpeedButton13");
+        press("SpeedButton8");
+        QCOMPARE(shown, QString::fromUtf8(readAll(programDirectory() + "RUN_BAT.BAT")));
+    }
+    QCOMPARE(m_dialogs->beeps, 0);
+    QVERIFY(m_dialogs->errors.isEmpty());
+}
+
+// A summary under the preview when a name would break its command, and a
+// mark with the reason on each line that holds one; nothing for a clean batch.
+void TestWindow::previewWarns_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QList<int>>("markedLines");
+
+    QTest::newRow("clean") << "convert \"$1\" \"out/$4.jpg\"" << QString() << QList<int>{};
+    QTest::newRow("unquoted")
+        << "echo start\nconvert $1 out/$4.jpg"
+        << "2 names would not reach their command as one word: line 4, \"$1\" unquoted, "
+           "\"/p/beach day 09.png\" holds a blank"
+        << QList<int>{3, 5};
+}
+
+void TestWindow::previewWarns() {
+    QFETCH(QString, script);
+    QFETCH(QString, warning);
+    QFETCH(QList<int>, markedLines);
+    createWindow();
+    m_form->WMDropFiles(byteNames({"/p/beach.png", "/p/beach day 09.png", "/p/it's mine.png"}));
+    memo()->setPlainText(script);
+    openPreview();
+    auto* label = child<QLabel>("Label4");
+    QCOMPARE(label->isVisible(), !warning.isEmpty());
+    QCOMPARE(label->text(), warning);
+    const auto* view = static_cast<PreviewView*>(preview());
+    QList<int> marked = view->content().problems.keys();
+    std::sort(marked.begin(), marked.end());
+    QCOMPARE(marked, markedLines);
+    // The list and the script are left as they were.
+    QCOMPARE(listed().size(), 3);
+    QCOMPARE(memo()->toPlainText(), script);
+}
+
+// Typing and changes to the list reach the preview by themselves, and an
+// emptied list after a run shows its refusal.
+void TestWindow::previewFollowsScriptAndList() {
+    createWindow();
+    m_form->WMDropFiles(byteNames({"/p/a.png"}));
+    openPreview();
+    QCOMPARE(preview()->toPlainText(), QStringLiteral("No script exists to process"));
+    memo()->setFocus();
+    QTest::keyClicks(memo(), QStringLiteral("rm $4"));
+    QTRY_COMPARE(preview()->toPlainText(), QStringLiteral("rm a\n"));
+    m_form->WMDropFiles(byteNames({"/p/b.png"}));
+    QTRY_COMPARE(preview()->toPlainText(), QStringLiteral("rm a\nrm b\n"));
+    press("SpeedButton13");
+    press("SpeedButton8");
+    press("SpeedButton9");
+    QTRY_COMPARE(preview()->toPlainText(), QStringLiteral("No Files have been selected to process"));
+}
+
+// The share the user gives the preview holds while it is hidden and shown again.
+void TestWindow::previewKeepsItsShare() {
+    createWindow();
+    m_form->resize(640, 600);
+    openPreview();
+    auto* splitter = child<QSplitter>("Splitter1");
+    const QList<int> start = splitter->sizes();
+    QVERIFY2(start[0] > start[1], "the editor gets the larger share");
+    splitter->setSizes({start[0] + start[1] - 100, 100});
+    const QList<int> chosen = splitter->sizes();
+    press("SpeedButton21");
+    press("SpeedButton21");
+    QCOMPARE(splitter->sizes(), chosen);
 }
 
 void TestWindow::scriptTextKeepsCharacters() {

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPlainTextEdit>
+#include <QString>
+
+class QSyntaxHighlighter;
+
+// What the preview shows, in the editor's characters: the text, where the
+// inserted values are, and the reasons of the lines that hold a problem.
+struct PreviewContent {
+    struct Span {
+        int position;
+        int length;
+    };
+    QString text;
+    QList<Span> values;           // in order, as positions in text
+    QHash<int, QString> problems; // by line (block number), the reasons
+};
+
+// The batch preview: read-only, no wrap, each inserted value lightly tinted,
+// and a mark in the margin of every line that holds a problem, whose reason the
+// line's tooltip gives.
+class PreviewView final : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit PreviewView(QWidget* parent = nullptr);
+    ~PreviewView() override;
+    PreviewView(const PreviewView&) = delete;
+    PreviewView& operator=(const PreviewView&) = delete;
+
+    void showContent(PreviewContent content);
+    // A message in place of a batch, with no marks.
+    void showMessage(const QString& message);
+
+    const PreviewContent& content() const { return m_content; }
+    // The lines the view has room for.
+    int visibleLines() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    class Margin;
+    class ValueTint;
+    friend class Margin;
+    friend class ValueTint;
+
+    int marginWidth() const;
+    void paintMargin(QPaintEvent* event);
+    void updateMargin(const QRect& rect, int dy);
+
+    PreviewContent m_content;
+    Margin* m_margin;
+    ValueTint* m_tint;
+};
