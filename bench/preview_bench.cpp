@@ -60,7 +60,15 @@ void BM_PreviewUpdate_Unquoted(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_PreviewUpdate_Quoted)->Arg(10000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PreviewUpdate_Unquoted)->Arg(10000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewUpdate_Quoted)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewUpdate_Unquoted)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

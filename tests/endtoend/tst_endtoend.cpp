@@ -149,6 +149,16 @@ void TestEndToEnd::userMakesAndRunsABatch() {
     answerer.expect("QFileDialog", [&](QWidget* dialog) { typeAndAccept(dialog, scriptFile); });
     QVERIFY(click(form, "SpeedButton15"));
     QTRY_COMPARE(form.ScriptText(), typed);
+
+    // The preview shows the batch before it runs, with nothing to warn about.
+    auto* preview = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo3"));
+    QVERIFY(preview && !preview->isVisible());
+    QVERIFY(click(form, "SpeedButton21"));
+    QVERIFY(preview->isVisible());
+    const QString previewed = preview->toPlainText();
+    QVERIFY(previewed.startsWith(QStringLiteral("touch \"") + work +
+                                 QStringLiteral("/first file.done\"\n")));
+    QVERIFY(form.findChild<QLabel*>(QStringLiteral("Label4"))->isHidden());
     QVERIFY(click(form, "SpeedButton13"));
 
     // Run Process in Execute mode.
@@ -159,12 +169,14 @@ void TestEndToEnd::userMakesAndRunsABatch() {
     // The lines end as /bin/sh needs them: LF only.
     const QByteArray folder = QFile::encodeName(work);
     const auto linesFor = [&folder](const QByteArray& name, const QByteArray& stem) {
-        return "touch \"" + folder + "/" + stem + ".done\"\nprintf '%s\\n' \"" + name +
-               "\" >> \"" + folder + "/seen.txt\"\n";
+        return "touch \"" + folder + "/" + stem + ".done\"\nprintf '%s\\n' \"" + name + "\" >> \"" +
+               folder + "/seen.txt\"\n";
     };
     QCOMPARE(readAll(programDirectory + QStringLiteral("RUN_BAT.BAT")),
              linesFor(first.toUtf8(), "first file") + linesFor(second.toUtf8(), "Zürich") +
                  linesFor(third, "caf\xe9 old"));
+    QCOMPARE(previewed,
+             QString::fromUtf8(readAll(programDirectory + QStringLiteral("RUN_BAT.BAT"))));
     QCOMPARE(list->model()->rowCount(), 0);
     QCOMPARE(totF->text(), QStringLiteral("0"));
 

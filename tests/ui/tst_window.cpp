@@ -959,9 +959,11 @@ void TestWindow::previewShowsTheRunOrItsRefusal_data() {
     QTest::newRow("names with blanks, dollars and accents")
         << QByteArrayList{"/p/beach day 09.png", "/p/cost $5 12.png", "/p/Z\xc3\xbcrich",
                           "/.hidden"}
-        << "convert '$1' 'out/$4.jpg'\necho $0 $2 $3 $5\n" << "";
+        << "convert '$1' 'out/$4.jpg'\necho $0 $2 $3 $5\n"
+        << "";
     QTest::newRow("a last line without its line end")
-        << QByteArrayList{"/a.txt", "/b.txt"} << "echo $4" << "";
+        << QByteArrayList{"/a.txt", "/b.txt"} << "echo $4"
+        << "";
 }
 
 void TestWindow::previewShowsTheRunOrItsRefusal() {
@@ -1035,7 +1037,8 @@ void TestWindow::previewFollowsScriptAndList() {
     press("SpeedButton13");
     press("SpeedButton8");
     press("SpeedButton9");
-    QTRY_COMPARE(preview()->toPlainText(), QStringLiteral("No Files have been selected to process"));
+    QTRY_COMPARE(preview()->toPlainText(),
+                 QStringLiteral("No Files have been selected to process"));
 }
 
 // The share the user gives the preview holds while it is hidden and shown again.
