@@ -106,6 +106,20 @@ int main(int argc, char* argv[]) {
     memo->setFocus();
     shoot(form, QStringLiteral("4-script-editor"));
 
+    // The preview, with a token left unquoted where a name holds a blank.
+    const QSize editorSize = form.size();
+    form.resize(640, 460);
+    memo->setPlainText(QStringLiteral("echo \"Converting $4 ($5) from $3\"\n"
+                                      "convert \"$1\" /home/ann/out/$4.webp\n"
+                                      "# made by $0\n"));
+    press(form, "SpeedButton21");
+    shoot(form, QStringLiteral("4b-script-preview"));
+    press(form, "SpeedButton21");
+    form.resize(editorSize);
+    memo->setPlainText(QStringLiteral("echo \"Converting $4 ($5) from $3\"\n"
+                                      "convert \"$1\" \"/home/ann/out/$4.webp\"\n"
+                                      "# made by $0\n"));
+
     press(form, "SpeedButton13");
     press(form, "SpeedButton12");
     press(form, "SpeedButton12");
