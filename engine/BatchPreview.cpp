@@ -213,7 +213,9 @@ void CountAll(const ScriptTemplate& script, std::size_t count, const NameAt& nam
 void ExpandShown(const ScriptTemplate& script, std::size_t count, const NameAt& nameAt,
                  const PreviewLimits& limits, BatchPreview& preview) {
     std::size_t lines = 0;
-    for (std::size_t i = 0; i < count && i < limits.maxFiles && lines < limits.maxLines; ++i) {
+    for (std::size_t i = 0; i < count && i < limits.maxFiles && lines < limits.maxLines &&
+                            preview.text.size() < limits.maxBytes;
+         ++i) {
         const FileFields fields = script.fieldsOf(nameAt(i));
         ShellQuoting shell(script.style());
         script.forEachPiece(fields, [&](const ExpansionPiece& piece) {

@@ -42,11 +42,12 @@ struct BatchPreview {
     std::optional<ValueProblem> firstProblem;
 };
 
-// How much the preview expands: files until the text holds maxLines lines, at
-// most maxFiles.
+// How much the preview expands: files until the text holds maxLines lines or
+// maxBytes bytes (a script of long lines), at most maxFiles.
 struct PreviewLimits {
     std::size_t maxFiles = 500;
     std::size_t maxLines = 200;
+    std::size_t maxBytes = std::size_t{1} << 20;
 };
 
 // The preview of the batch for names 0 .. count - 1. nameAt may be called from

@@ -114,22 +114,27 @@ void TestBatchPreview::largeListsShowTheirStart_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("maxFiles");
     QTest::addColumn<int>("maxLines");
+    QTest::addColumn<int>("maxBytes");
     QTest::addColumn<int>("shown");
     QTest::addColumn<QByteArray>("more");
 
+    const int mebibyte = 1 << 20;
     // Each name makes two lines of 14 bytes in all ("echo /a/b.c\nb\n").
-    QTest::newRow("all fit") << 3 << 500 << 200 << 3 << QByteArray();
-    QTest::newRow("the file limit") << 1000 << 500 << 5000 << 500
+    QTest::newRow("all fit") << 3 << 500 << 200 << mebibyte << 3 << QByteArray();
+    QTest::newRow("the file limit") << 1000 << 500 << 5000 << mebibyte << 500
                                     << QByteArray("\xe2\x80\xa6 and 500 more files (2000 lines, "
                                                   "14000 bytes in all)");
     QTest::newRow("the line limit: what fills the view")
-        << 1000 << 500 << 9 << 5
+        << 1000 << 500 << 9 << mebibyte << 5
         << QByteArray("\xe2\x80\xa6 and 995 more files (2000 lines, 14000 bytes in all)");
-    QTest::newRow("one more file") << 2 << 1 << 200 << 1
+    QTest::newRow("the byte limit: long lines")
+        << 1000 << 500 << 5000 << 100 << 8
+        << QByteArray("\xe2\x80\xa6 and 992 more files (2000 lines, 14000 bytes in all)");
+    QTest::newRow("one more file") << 2 << 1 << 200 << mebibyte << 1
                                    << QByteArray("\xe2\x80\xa6 and 1 more file (4 lines, 28 bytes "
                                                  "in all)");
     QTest::newRow("a million names, counted on several threads")
-        << 1000000 << 500 << 60 << 30
+        << 1000000 << 500 << 60 << mebibyte << 30
         << QByteArray("\xe2\x80\xa6 and 999970 more files (2000000 lines, 14000000 bytes in all)");
 }
 
@@ -137,12 +142,14 @@ void TestBatchPreview::largeListsShowTheirStart() {
     QFETCH(int, count);
     QFETCH(int, maxFiles);
     QFETCH(int, maxLines);
+    QFETCH(int, maxBytes);
     QFETCH(int, shown);
     QFETCH(QByteArray, more);
 
     const Names names = Repeated("/a/b.c", std::size_t(count));
-    const zembrot::BatchPreview preview = Preview("echo $1\r\n$4", names, PathStyle::Posix,
-                                                  {std::size_t(maxFiles), std::size_t(maxLines)});
+    const zembrot::BatchPreview preview =
+        Preview("echo $1\r\n$4", names, PathStyle::Posix,
+                {std::size_t(maxFiles), std::size_t(maxLines), std::size_t(maxBytes)});
     QCOMPARE(preview.shownFiles, std::size_t(shown));
     QCOMPARE(preview.text.size(), std::size_t(shown) * 14);
     QCOMPARE(Bytes(zembrot::MoreFilesText(preview)), more);

@@ -212,8 +212,10 @@ void BenchDrop::runFromButton() {
 
 void BenchDrop::previewWhileTyping_data() {
     QTest::addColumn<int>("count");
-    QTest::newRow("1,000 names") << 1000;
-    QTest::newRow("1,000,000 names") << 1000000;
+    QTest::addColumn<int>("scriptBytes"); // the longest line the script holds, about
+    QTest::newRow("1,000 names") << 1000 << 40;
+    QTest::newRow("1,000,000 names") << 1000000 << 40;
+    QTest::newRow("1,000,000 names, a script line of 32,000 bytes") << 1000000 << 32000;
 }
 
 // Ten keystrokes in the editor with the preview open, 50 ms apart or, when
@@ -221,6 +223,7 @@ void BenchDrop::previewWhileTyping_data() {
 // each takes to be shown in the preview, drawn. The times are printed.
 void BenchDrop::previewWhileTyping() {
     QFETCH(int, count);
+    QFETCH(int, scriptBytes);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     FakeDialogs dialogs;
@@ -239,7 +242,9 @@ void BenchDrop::previewWhileTyping() {
     form.SpeedButton9Click();
     auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     auto* preview = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo3"));
-    memo->setPlainText(QStringLiteral("mkdir -p \"$3/done\"\ncp $1 \"$3/done/$4.$5\"\necho "));
+    const QString padding(std::max(0, scriptBytes - 40), u'x');
+    memo->setPlainText(QStringLiteral("mkdir -p \"$3/done\"\ncp $1 \"$3/done/$4.$5\" ") + padding +
+                       QStringLiteral("\necho "));
     form.findChild<QToolButton*>(QStringLiteral("SpeedButton21"))->click();
     memo->moveCursor(QTextCursor::End);
     QVERIFY(preview->toPlainText().contains(QStringLiteral("\necho \n")));
