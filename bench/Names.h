@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zembrot::bench {
 
@@ -42,5 +44,27 @@ inline std::string LongScript() {
         script += "echo \"step " + std::to_string(line) + " of $4\" >> \"$3/progress.log\"\r\n";
     return script;
 }
+
+// Realistic names in one block of bytes with their ends, as the window's
+// list holds them.
+class NameBlock {
+public:
+    explicit NameBlock(std::size_t count, bool dollars = false) {
+        m_ends.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            m_bytes += RealisticName(i, dollars);
+            m_ends.push_back(m_bytes.size());
+        }
+    }
+    std::size_t count() const { return m_ends.size(); }
+    std::string_view operator[](std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
+        return std::string_view(m_bytes).substr(begin, m_ends[i] - begin);
+    }
+
+private:
+    std::string m_bytes;
+    std::vector<std::size_t> m_ends;
+};
 
 } // namespace zembrot::bench

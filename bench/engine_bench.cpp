@@ -26,19 +26,11 @@ namespace {
 class BenchHost final : public zembrot::BatchHost {
 public:
     BenchHost(std::size_t count, bool dollars, std::string script, std::string batch)
-        : m_script(std::move(script))
-        , m_batch(std::move(batch)) {
-        m_ends.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            m_names += zembrot::bench::RealisticName(i, dollars);
-            m_ends.push_back(m_names.size());
-        }
-    }
-    std::size_t fileCount() const override { return m_ends.size(); }
-    std::string_view fileName(std::size_t index) const override {
-        const std::size_t begin = index == 0 ? 0 : m_ends[index - 1];
-        return std::string_view(m_names).substr(begin, m_ends[index] - begin);
-    }
+        : m_names(count, dollars)
+        , m_script(std::move(script))
+        , m_batch(std::move(batch)) {}
+    std::size_t fileCount() const override { return m_names.count(); }
+    std::string_view fileName(std::size_t index) const override { return m_names[index]; }
     void clearFiles() override {}
     std::string scriptBytes() const override { return m_script; }
     void setFileCountText(std::string_view) override {}
@@ -50,8 +42,7 @@ public:
     void launch(const std::string&) override {}
 
 private:
-    std::string m_names;
-    std::vector<std::size_t> m_ends;
+    zembrot::bench::NameBlock m_names;
     std::string m_script;
     std::string m_batch;
 };

@@ -14,32 +14,11 @@
 
 namespace {
 
-// The names in one block, as the window's list holds them.
-class NameBlock {
-public:
-    explicit NameBlock(std::size_t count) {
-        m_ends.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            m_bytes += zembrot::bench::RealisticName(i);
-            m_ends.push_back(m_bytes.size());
-        }
-    }
-    std::string_view operator()(std::size_t i) const {
-        const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
-        return std::string_view(m_bytes).substr(begin, m_ends[i] - begin);
-    }
-    std::size_t count() const { return m_ends.size(); }
-
-private:
-    std::string m_bytes;
-    std::vector<std::size_t> m_ends;
-};
-
 void PreviewUpdate(benchmark::State& state, const std::string& script) {
-    const NameBlock names(static_cast<std::size_t>(state.range(0)));
+    const zembrot::bench::NameBlock names(static_cast<std::size_t>(state.range(0)));
     // About what a window shows: two screens of 40 lines and a little more.
     const zembrot::PreviewLimits limits{500, 90};
-    const zembrot::NameAt nameAt = [&names](std::size_t i) { return names(i); };
+    const zembrot::NameAt nameAt = [&names](std::size_t i) { return names[i]; };
     for (auto _ : state) {
         // The template too, as every keystroke changes the script.
         const zembrot::ScriptTemplate compiled(script, zembrot::PathStyle::Posix);

@@ -35,6 +35,13 @@ QByteArray RunOutput(const QByteArray& script, const Names& names, PathStyle sty
     return readAll(path);
 }
 
+Names BytesOf(const QStringList& names) {
+    Names bytes;
+    for (const QString& name : names)
+        bytes.push_back(name.toStdString());
+    return bytes;
+}
+
 Names Repeated(const std::string& name, std::size_t count) {
     return Names(count, name);
 }
@@ -81,9 +88,7 @@ void TestBatchPreview::sameBytesAsTheRun() {
     QFETCH(QByteArray, script);
     QFETCH(QStringList, names);
 
-    Names bytes;
-    for (const QString& name : names)
-        bytes.push_back(name.toStdString());
+    const Names bytes = BytesOf(names);
     const QByteArray written = RunOutput(script, bytes, style);
     const zembrot::BatchPreview preview = Preview(script, bytes, style);
     QCOMPARE(Bytes(preview.text), written);
@@ -203,9 +208,7 @@ void TestBatchPreview::warnings() {
     QFETCH(QStringList, names);
     QFETCH(QByteArray, warning);
 
-    Names bytes;
-    for (const QString& name : names)
-        bytes.push_back(name.toStdString());
+    const Names bytes = BytesOf(names);
     // The whole list is counted, also past what the preview shows.
     for (const zembrot::PreviewLimits& limits :
          {zembrot::PreviewLimits{}, zembrot::PreviewLimits{1, 1}}) {

@@ -50,6 +50,15 @@ QByteArray pictureName(int i) {
            ".jpeg";
 }
 
+// That many pictures put in the window's list as a drop puts them.
+void dropPictures(TForm1& form, int count) {
+    std::vector<std::string> names;
+    names.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        names.push_back(pictureName(i).toStdString());
+    form.WMDropFiles(names);
+}
+
 QByteArray listedName(const TForm1& form, int row) {
     return Bytes(form.fileList().name(std::size_t(row)));
 }
@@ -187,13 +196,7 @@ void BenchDrop::runFromButton() {
     TForm1 form(dialogs, launcher, programDirectory);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    {
-        std::vector<std::string> names;
-        names.reserve(std::size_t(count));
-        for (int i = 0; i < count; ++i)
-            names.push_back(pictureName(i).toStdString());
-        form.WMDropFiles(names);
-    }
+    dropPictures(form, count);
     form.SpeedButton9Click();
     form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))
         ->setPlainText(
@@ -232,13 +235,7 @@ void BenchDrop::previewWhileTyping() {
     form.resize(800, 600);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    {
-        std::vector<std::string> names;
-        names.reserve(std::size_t(count));
-        for (int i = 0; i < count; ++i)
-            names.push_back(pictureName(i).toStdString());
-        form.WMDropFiles(names);
-    }
+    dropPictures(form, count);
     form.SpeedButton9Click();
     auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     auto* preview = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo3"));
