@@ -22,7 +22,9 @@
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <functional>
@@ -1007,6 +1009,7 @@ void TestWindow::previewWarns() {
     QFETCH(QString, warning);
     QFETCH(QList<int>, markedLines);
     createWindow();
+    m_form->resize(600, 700); // every line of the preview in sight
     m_form->WMDropFiles(byteNames({"/p/beach.png", "/p/beach day 09.png", "/p/it's mine.png"}));
     memo()->setPlainText(script);
     openPreview();
@@ -1017,6 +1020,16 @@ void TestWindow::previewWarns() {
     QList<int> marked = view->content().problems.keys();
     std::sort(marked.begin(), marked.end());
     QCOMPARE(marked, markedLines);
+    // Each marked line's tooltip gives its reasons.
+    for (const int line : markedLines) {
+        QTextCursor cursor(preview()->document()->findBlockByNumber(line));
+        const QPoint at = preview()->cursorRect(cursor).center() + QPoint(4, 0);
+        QHelpEvent help(QEvent::ToolTip, at, preview()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(preview()->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), view->content().problems.value(line));
+        QVERIFY(QToolTip::text().contains(QStringLiteral("unquoted")));
+    }
+    QToolTip::hideText();
     // The list and the script are left as they were.
     QCOMPARE(listed().size(), 3);
     QCOMPARE(memo()->toPlainText(), script);
