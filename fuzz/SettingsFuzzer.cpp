@@ -95,10 +95,10 @@ int IntAt(const std::uint8_t* data, std::size_t size, std::size_t at) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string original(reinterpret_cast<const char*>(data), size);
-    const std::string programDirectory = (size % 2) ? "C:\\ZEMBROT\\" : "/opt/z/";
+    const ProgramFiles files = FilesBesideProgram((size % 2) ? "C:\\ZEMBROT\\" : "/opt/z/");
 
     ProfileFile file(original);
-    ReadSettingsFrom(file, programDirectory);
+    ReadSettingsFrom(file, files);
 
     // New values, made of the input's own bytes so that blanks, quotes, line
     // breaks and NULs all reach the writer.
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteSettingsTo(file, settings);
     const std::string written = file.bytes();
 
-    const Settings reread = ReadSettingsFrom(file, programDirectory);
+    const Settings reread = ReadSettingsFrom(file, files);
     Check(reread.top == settings.top && reread.left == settings.left &&
               reread.width == settings.width && reread.height == settings.height,
           "geometry reads back");

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/FileIo.h"
+#include "platform/Folders.h"
 #include "platform/ReplaceFile.h"
 #include "settings/SettingsValues.h"
 
@@ -43,21 +44,18 @@ std::string UnableToWriteText(const std::string& path) {
 
 } // namespace
 
-std::string SettingsFilePath(const std::string& programDirectory) {
-    return programDirectory + "ZEMBROT.INI";
-}
-
-Settings ReadSettingsFrom(const ProfileFile& file, const std::string& programDirectory) {
+Settings ReadSettingsFrom(const ProfileFile& file, const ProgramFiles& files) {
     Settings settings;
     settings.top = ReadInteger(file, kDefault, "Top");
     settings.left = ReadInteger(file, kDefault, "Left");
     settings.width = ReadInteger(file, kDefault, "Width");
     settings.height = ReadInteger(file, kDefault, "Height");
-    settings.batchFilePath = file.getString(kOptions, "Script", programDirectory + "RUN_BAT.BAT");
+    settings.batchFilePath =
+        file.getString(kOptions, "Script", files.programDirectory + "RUN_BAT.BAT");
     settings.mode = static_cast<BatchMode>(ReadInteger(file, kOptions, "Mode").value_or(0));
     for (std::size_t dialog = 0; dialog < kDialogCount; ++dialog)
         settings.dialogFolders[dialog] =
-            file.getString(kFiles, kDialogKeys[dialog], programDirectory);
+            file.getString(kFiles, kDialogKeys[dialog], files.dialogDirectory);
     return settings;
 }
 
@@ -76,16 +74,19 @@ void WriteSettingsTo(ProfileFile& file, const Settings& settings) {
     }
 }
 
-Settings ReadSettings(const std::string& programDirectory) {
+Settings ReadSettings(const ProgramFiles& files) {
     // Reading cannot fail: a file that cannot be read is no file, and every
     // key takes its default.
     std::string bytes;
-    ReadRegularFile(SettingsFilePath(programDirectory), bytes, kMaxSettingsFileSize);
-    return ReadSettingsFrom(ProfileFile(std::move(bytes)), programDirectory);
+    ReadRegularFile(files.settingsFile, bytes, kMaxSettingsFileSize);
+    return ReadSettingsFrom(ProfileFile(std::move(bytes)), files);
 }
 
-void WriteSettings(const std::string& programDirectory, const Settings& settings) {
-    const std::string path = SettingsFilePath(programDirectory);
+void WriteSettings(const std::string& path, const Settings& settings) {
+    // A per-user folder is made on first use, private as the XDG rules ask.
+    if (const std::string folder(FolderPrefix(path));
+        !folder.empty() && MakeFolders(folder, 0700) != 0)
+        throw Error(UnableToWriteText(path));
     std::string bytes;
     // A file that exists but cannot be read is not replaced: its other
     // sections would be lost.

@@ -3,6 +3,7 @@
 #include "engine/BatchMode.h"
 #include "engine/FileDialogSpec.h"
 #include "settings/ProfileFile.h"
+#include "settings/ProgramFiles.h"
 
 #include <array>
 #include <optional>
@@ -29,22 +30,20 @@ struct Settings {
     std::array<std::string, kDialogCount> dialogFolders;
 };
 
-// The settings file's full name: the program's directory + "ZEMBROT.INI".
-std::string SettingsFilePath(const std::string& programDirectory);
+// Reads every key of files.settingsFile; cannot fail. A missing key takes its
+// default: the run file "RUN_BAT.BAT" in files.programDirectory as the batch
+// path, mode 0, files.dialogDirectory as each dialog's folder. A mode beyond
+// 16 bits wraps as a 16-bit store does.
+Settings ReadSettings(const ProgramFiles& files);
 
-// Reads every key; cannot fail. A missing key takes its default: the run file
-// "RUN_BAT.BAT" in programDirectory as the batch path, mode 0, programDirectory
-// as each dialog's folder. A mode beyond 16 bits wraps as a 16-bit store does.
-Settings ReadSettings(const std::string& programDirectory);
-
-// Writes every key, replacing the file atomically. Throws Error "Unable to
-// write to <full path>" when the file cannot be written; the old file then
-// stays whole.
-void WriteSettings(const std::string& programDirectory, const Settings& settings);
+// Writes every key, replacing the file atomically; its folder is made first
+// when it is missing. Throws Error "Unable to write to <settingsFile>" when the
+// file cannot be written; the old file then stays whole.
+void WriteSettings(const std::string& settingsFile, const Settings& settings);
 
 // The same on a file already in memory: what ReadSettings and WriteSettings do
 // between loading and saving it.
-Settings ReadSettingsFrom(const ProfileFile& file, const std::string& programDirectory);
+Settings ReadSettingsFrom(const ProfileFile& file, const ProgramFiles& files);
 void WriteSettingsTo(ProfileFile& file, const Settings& settings);
 
 } // namespace zembrot

@@ -4,6 +4,7 @@
 #include "engine/BatchRun.h"
 #include "engine/ErrorTexts.h"
 #include "engine/FileFields.h"
+#include "platform/Folders.h"
 #include "platform/Launcher.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsValues.h"
@@ -94,13 +95,19 @@ bool acceptAsCopy(QDropEvent* event) {
 
 TForm1::TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const QString& programDirectory,
                QWidget* parent)
+    : TForm1(dialogs, launcher, zembrot::FilesBesideProgram(toFileName(programDirectory)), parent) {
+}
+
+TForm1::TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const zembrot::ProgramFiles& files,
+               QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::TForm1>())
+    , m_files(files)
     , m_dialogs(dialogs)
     , m_launcher(launcher)
     , m_geometry(*this, kDesignedSize) {
     m_ui->setupUi(this);
-    m_state.programDirectory = toFileName(programDirectory);
+    m_state.programDirectory = m_files.programDirectory;
     m_state.batchFilePath = m_state.programDirectory + std::string(zembrot::kRunFileName);
 
     arrangePanels();
@@ -281,7 +288,7 @@ void TForm1::FormClose() {
 // The geometry is applied a coordinate at a time, so that a missing key leaves
 // the window as it was placed.
 void TForm1::ReadINIFile() {
-    const zembrot::Settings settings = zembrot::ReadSettings(m_state.programDirectory);
+    const zembrot::Settings settings = zembrot::ReadSettings(m_files);
     if (settings.top)
         m_geometry.setTop(*settings.top);
     if (settings.left)
@@ -310,7 +317,7 @@ void TForm1::WriteINIFile() {
         settings.dialogFolders[dialog] =
             zembrot::DirectoryPart(toFileName(m_fileDialogs[dialog].lastFileName));
     }
-    zembrot::WriteSettings(m_state.programDirectory, settings);
+    zembrot::WriteSettings(m_files.settingsFile, settings);
 }
 
 // Every close writes the settings; a failed write is shown and the window
@@ -407,6 +414,10 @@ void TForm1::SpeedButton11Click() {
 void TForm1::SpeedButton8Click() {
     m_runLasts = true;
     const auto ended = qScopeGuard([this] { m_runLasts = false; });
+    // The run file's folder may be a per-user one not yet made; when it cannot
+    // be made, the run says so as for any missing folder.
+    if (m_state.mode <= 0)
+        zembrot::MakeFolders(m_state.programDirectory, 0700);
     zembrot::RunBatch(*this, m_state);
 }
 

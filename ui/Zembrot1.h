@@ -2,6 +2,7 @@
 
 #include "engine/BatchHost.h"
 #include "engine/FileDialogSpec.h"
+#include "settings/ProgramFiles.h"
 #include "ui/NameBlock.h"
 #include "ui/ScriptFile.h"
 #include "ui/WindowGeometry.h"
@@ -39,8 +40,11 @@ class TForm1;
 class TForm1 final : public QWidget, public zembrot::BatchHost {
     Q_OBJECT
 public:
-    // programDirectory ends in its separator; the settings file and the run
-    // file lie there. Creating the window runs FormCreate.
+    // The settings file, the run file's folder and the dialogs' first folder
+    // as files gives them. Creating the window runs FormCreate.
+    TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const zembrot::ProgramFiles& files,
+           QWidget* parent = nullptr);
+    // Everything in programDirectory, which ends in its separator.
     TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const QString& programDirectory,
            QWidget* parent = nullptr);
     ~TForm1() override;
@@ -142,6 +146,7 @@ private:
     template <typename Handler> void guarded(Handler&& handler);
 
     std::unique_ptr<Ui::TForm1> m_ui;
+    zembrot::ProgramFiles m_files;
     Dialogs& m_dialogs;
     zembrot::Launcher& m_launcher;
     zembrot::BatchState m_state;

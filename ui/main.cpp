@@ -1,11 +1,14 @@
 #include "platform/PosixLauncher.h"
+#include "settings/ProgramFiles.h"
 #include "ui/About.h"
 #include "ui/Glyphs.h"
 #include "ui/QtDialogs.h"
 #include "ui/Zembrot1.h"
 
 #include <QApplication>
-#include <QDir>
+
+#include <cstdio>
+#include <optional>
 
 int main(int argc, char* argv[]) {
     // Wayland lets no program place its own window, so the saved position
@@ -15,14 +18,21 @@ int main(int argc, char* argv[]) {
         !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb;wayland");
 
+    // Beside the program, or in per-user folders when it was installed or its
+    // folder cannot be written; never the root or the current folder.
+    const std::optional<zembrot::ProgramFiles> programFiles =
+        zembrot::ChooseProgramFiles(zembrot::FindProgramFacts());
+    if (!programFiles) {
+        std::fputs("zembrot: Cannot find a home folder for the settings; set HOME\n", stderr);
+        return 1;
+    }
+
     QApplication app(argc, argv);
     app.setWindowIcon(ProgramIcon());
 
-    const QString programDirectory =
-        QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator();
     QtDialogs dialogs;
     zembrot::PosixLauncher launcher;
-    TForm1 form(dialogs, launcher, programDirectory);
+    TForm1 form(dialogs, launcher, *programFiles);
     TAboutBox aboutBox;
     form.setAboutBox(&aboutBox);
     form.show();

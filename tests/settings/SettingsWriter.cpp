@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     settings.batchFilePath = "/new/RUN_BAT.BAT";
     settings.mode = 1;
     try {
-        zembrot::WriteSettings(argv[1], settings);
+        zembrot::WriteSettings(zembrot::FilesBesideProgram(argv[1]).settingsFile, settings);
     } catch (const zembrot::Error& error) {
         std::fputs(error.what(), stderr);
         return 1;

@@ -64,6 +64,14 @@ std::string Dir(const QTemporaryDir& folder) {
     return folder.path().toStdString() + "/";
 }
 
+// Everything beside the program in the folder, as the tests keep it.
+zembrot::ProgramFiles Beside(const std::string& programDirectory) {
+    return zembrot::FilesBesideProgram(programDirectory);
+}
+std::string IniFile(const std::string& programDirectory) {
+    return Beside(programDirectory).settingsFile;
+}
+
 QString IniPath(const QTemporaryDir& folder) {
     return folder.filePath("ZEMBROT.INI");
 }
@@ -168,7 +176,7 @@ void SettingsFileTest::integerForms() {
     QTemporaryDir folder;
     QVERIFY(writeFile(IniPath(folder), "[Default]\nTop=" + value + "\n"));
     // A value that is no number leaves the window's own coordinate.
-    QCOMPARE(zembrot::ReadSettings(Dir(folder)).top.value_or(111), expected);
+    QCOMPARE(zembrot::ReadSettings(Beside(Dir(folder))).top.value_or(111), expected);
 }
 
 void SettingsFileTest::modeWrapsToSixteenBits_data() {
@@ -190,7 +198,7 @@ void SettingsFileTest::modeWrapsToSixteenBits() {
 
     QTemporaryDir folder;
     QVERIFY(writeFile(IniPath(folder), "[Options]\nMode=" + value + "\n"));
-    QCOMPARE(int(zembrot::ReadSettings(Dir(folder)).mode), expected);
+    QCOMPARE(int(zembrot::ReadSettings(Beside(Dir(folder))).mode), expected);
 }
 
 void SettingsFileTest::initialDirectory_data() {
@@ -232,7 +240,7 @@ void SettingsFileTest::initialDirectory() {
 void SettingsFileTest::firstStartWithoutFile() {
     QTemporaryDir folder;
     const std::string dir = Dir(folder);
-    const Settings settings = zembrot::ReadSettings(dir);
+    const Settings settings = zembrot::ReadSettings(Beside(dir));
 
     // No coordinate: the window keeps the placement it was created with.
     QVERIFY(!settings.top && !settings.left && !settings.width && !settings.height);
@@ -257,7 +265,7 @@ void SettingsFileTest::newFileAndNeverConfirmedDialog() {
     Folder(written, DialogId::SaveBatch) = "/batches/";
     Folder(written, DialogId::OpenFiles) = "/data/";
     // SaveScript was never confirmed.
-    zembrot::WriteSettings(dir, written);
+    zembrot::WriteSettings(IniFile(dir), written);
 
     const QByteArray expected = "[Default]\nTop=-20\nLeft=5\nWidth=300\nHeight=200\n\n"
                                 "[Options]\nScript=" +
@@ -269,7 +277,7 @@ void SettingsFileTest::newFileAndNeverConfirmedDialog() {
     QCOMPARE(Entries(folder.path()), QStringList{"ZEMBROT.INI"});
 
     // Present and empty is no default.
-    Settings read = zembrot::ReadSettings(dir);
+    Settings read = zembrot::ReadSettings(Beside(dir));
     QCOMPARE(read.top, std::optional<int>(-20));
     QCOMPARE(read.batchFilePath, written.batchFilePath);
     QCOMPARE(read.dialogFolders, written.dialogFolders);
@@ -371,7 +379,7 @@ void SettingsFileTest::writeKeepsHandWrittenFile() {
     Folder(settings, DialogId::OpenScript) = "/s/";
     Folder(settings, DialogId::SaveBatch) = "/b/";
     Folder(settings, DialogId::OpenFiles) = "/f/";
-    zembrot::WriteSettings(Dir(folder), settings);
+    zembrot::WriteSettings(IniFile(Dir(folder)), settings);
     QCOMPARE(readAll(IniPath(folder)), after);
 }
 
@@ -438,7 +446,7 @@ void SettingsFileTest::badInput() {
     QTemporaryDir folder;
     const std::string dir = Dir(folder);
     QVERIFY(writeFile(IniPath(folder), file));
-    Settings settings = zembrot::ReadSettings(dir);
+    Settings settings = zembrot::ReadSettings(Beside(dir));
     QCOMPARE(settings.top.value_or(10), top);
     QCOMPARE(int(settings.mode), mode);
     QCOMPARE(QByteArray::fromStdString(settings.batchFilePath),
@@ -448,11 +456,11 @@ void SettingsFileTest::badInput() {
     settings.mode = 2;
     settings.batchFilePath = "/new/run.bat";
     Folder(settings, DialogId::OpenFiles) = "/new/files/";
-    zembrot::WriteSettings(dir, settings);
+    zembrot::WriteSettings(IniFile(dir), settings);
     const QByteArray after = readAll(IniPath(folder));
     QCOMPARE(ForeignLines(after), ForeignLines(file));
 
-    Settings reread = zembrot::ReadSettings(dir);
+    Settings reread = zembrot::ReadSettings(Beside(dir));
     QCOMPARE(reread.top, std::optional<int>(777));
     QCOMPARE(int(reread.mode), 2);
     QCOMPARE(reread.batchFilePath, std::string("/new/run.bat"));
@@ -462,7 +470,7 @@ void SettingsFileTest::badInput() {
 void SettingsFileTest::readDoesNotWaitOnPipe() {
     QTemporaryDir folder;
     QCOMPARE(mkfifo(IniPath(folder).toLocal8Bit().constData(), 0600), 0);
-    QCOMPARE(zembrot::ReadSettings(Dir(folder)).batchFilePath, Dir(folder) + "RUN_BAT.BAT");
+    QCOMPARE(zembrot::ReadSettings(Beside(Dir(folder))).batchFilePath, Dir(folder) + "RUN_BAT.BAT");
 }
 
 void SettingsFileTest::refusedWrite_data() {
@@ -501,11 +509,11 @@ void SettingsFileTest::refusedWrite() {
     const std::string programDirectory = programFolder.toStdString() + "/";
 
     try {
-        zembrot::WriteSettings(programDirectory, Settings());
+        zembrot::WriteSettings(IniFile(programDirectory), Settings());
         QFAIL("the write was not refused");
     } catch (const zembrot::Error& error) {
         QCOMPARE(QByteArray(error.what()),
-                 Message(QString::fromStdString(zembrot::SettingsFilePath(programDirectory))));
+                 Message(QString::fromStdString(IniFile(programDirectory))));
     }
     QCOMPARE(Entries(folder.path()), entries);
     if (kind == "folder")
@@ -613,7 +621,7 @@ void SettingsFileTest::symbolicLinkFollowed() {
 
     Settings settings;
     settings.top = 33;
-    zembrot::WriteSettings(Dir(folder), settings);
+    zembrot::WriteSettings(IniFile(Dir(folder)), settings);
 
     char buffer[4096] = {};
     QVERIFY(readlink(ini.toLocal8Bit().constData(), buffer, sizeof buffer - 1) > 0);
@@ -642,7 +650,7 @@ void SettingsFileTest::permissionsKept() {
 
     Settings settings;
     settings.top = 2;
-    zembrot::WriteSettings(Dir(folder), settings);
+    zembrot::WriteSettings(IniFile(Dir(folder)), settings);
     struct stat info {};
     QCOMPARE(stat(ini.constData(), &info), 0);
     QCOMPARE(int(info.st_mode & 07777), mode);

@@ -13,6 +13,7 @@
 #include <QByteArrayList>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -83,6 +84,8 @@ private slots:
     void refusedSettingsWriteStillCloses();
     void geometryRoundTrip_data();
     void geometryRoundTrip();
+    void perUserFoldersMadeOnFirstUse();
+    void perUserSettingsFolderThatCannotBeMade();
     void runFromButton();
     void launchFailureShownAfterRun();
     void fileDialogsKeepTheirNames();
@@ -618,6 +621,50 @@ void TestWindow::geometryRoundTrip() {
         }
         m_form.reset();
     }
+}
+
+// Installed or in a read-only folder, the settings and the run file lie in
+// per-user folders that may not exist yet.
+void TestWindow::perUserFoldersMadeOnFirstUse() {
+    const QString config = m_dir->filePath(QStringLiteral("config/zembrot"));
+    const QString state = m_dir->filePath(QStringLiteral("state/zembrot"));
+    const zembrot::ProgramFiles files{(config + "/ZEMBROT.INI").toStdString(),
+                                      (state + "/").toStdString(), "/opt/zembrot/"};
+    m_form = std::make_unique<TForm1>(*m_dialogs, *m_launcher, files);
+    QCOMPARE(m_form->dialogInitialDirectory(zembrot::DialogId::OpenScript),
+             QStringLiteral("/opt/zembrot"));
+    m_form->WMDropFiles(byteNames({"/data/a.txt"}));
+    child<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("echo $1"));
+    press("SpeedButton8");
+    QCOMPARE(m_dialogs->errors, QStringList());
+    QCOMPARE(m_launcher->launched, QStringList{state + "/RUN_BAT.BAT"});
+    QCOMPARE(readAll(state + "/RUN_BAT.BAT"), QByteArray("echo /data/a.txt\n"));
+    m_form->close();
+    const QByteArray ini = readAll(config + "/ZEMBROT.INI");
+    QCOMPARE(iniValue(ini, "Script"), state + "/RUN_BAT.BAT");
+    // The folders are the user's alone.
+    for (const QString& folder : {config, state})
+        QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+                 QFile::Permissions());
+}
+
+void TestWindow::perUserSettingsFolderThatCannotBeMade() {
+    // A regular file where a folder should be: refused for root too.
+    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("config")), "not a folder"));
+    const QString settingsFile = m_dir->filePath(QStringLiteral("config/zembrot/ZEMBROT.INI"));
+    const zembrot::ProgramFiles files{settingsFile.toStdString(), programDirectory().toStdString(),
+                                      programDirectory().toStdString()};
+    m_form = std::make_unique<TForm1>(*m_dialogs, *m_launcher, files);
+    m_form->show();
+    QString message;
+    m_modal->expect("QMessageBox", [&](QWidget* widget) {
+        message = static_cast<QMessageBox*>(widget)->text();
+        static_cast<QMessageBox*>(widget)->accept();
+    });
+    press("SpeedButton11");
+    QVERIFY(m_modal->allAnswered());
+    QCOMPARE(message, QStringLiteral("Unable to write to %1.").arg(settingsFile));
+    QVERIFY(!m_form->isVisible());
 }
 
 // ---- run ----

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace zembrot {
+
+// The folder of the running executable, ending in "/", as the bytes the file
+// system spells it (read from /proc/self/exe: a folder whose name is not UTF-8
+// stays as it is). Nothing when it cannot be found.
+std::optional<std::string> ExecutableFolder();
+
+// The current working directory as bytes; nothing when it cannot be found (it
+// was removed, or it is out of reach).
+std::optional<std::string> CurrentFolder();
+
+// Whether this process may create files in the folder.
+bool IsWritableFolder(const std::string& folder);
+
+// Whether the path names an existing regular file (links followed).
+bool IsRegularFile(const std::string& path);
+
+// Makes the folder and every missing folder above it, each with the given
+// mode (less the umask). Returns 0, also when the folder exists, or the errno
+// of the failure.
+int MakeFolders(const std::string& folder, mode_t mode);
+
+} // namespace zembrot

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace zembrot {
+
+// Where the program keeps its own files. Folders end in "/".
+struct ProgramFiles {
+    std::string settingsFile;     // ZEMBROT.INI
+    std::string programDirectory; // the run file RUN_BAT.BAT and the default "Script"
+    std::string dialogDirectory;  // where the file dialogs start before the settings say otherwise
+};
+
+// Everything beside the program in its folder.
+ProgramFiles FilesBesideProgram(const std::string& programFolder);
+
+// What the choice of folders rests on, as found on the running system.
+struct ProgramFacts {
+    std::optional<std::string> programFolder; // the executable's folder, ending in "/"
+    bool programFolderWritable = false;
+    bool installed =
+        false; // "../share/applications/<application ID>.desktop" lies beside the folder
+    std::optional<std::string> configHome;  // $XDG_CONFIG_HOME, when set
+    std::optional<std::string> stateHome;   // $XDG_STATE_HOME, when set
+    std::optional<std::string> home;        // $HOME, when set
+    std::optional<std::string> accountHome; // the home folder of the user's account
+};
+
+// Beside the program when its folder is writable and it was not installed;
+// otherwise $XDG_CONFIG_HOME/zembrot/ZEMBROT.INI (default ~/.config) and
+// $XDG_STATE_HOME/zembrot/ (default ~/.local/state), with the file dialogs
+// still starting in the program's folder. A variable that is empty or not an
+// absolute path is ignored, as the XDG rules say. Nothing when the per-user
+// folders are needed and no home folder can be found.
+std::optional<ProgramFiles> ChooseProgramFiles(const ProgramFacts& facts);
+
+// The facts of this process: its executable, its environment, its account.
+ProgramFacts FindProgramFacts();
+
+} // namespace zembrot
