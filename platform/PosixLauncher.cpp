@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,52 +67,86 @@ void ResetSignals() {
     signal(SIGCHLD, SIG_DFL);
 }
 
-} // namespace
+// While a batch runs in the foreground, Ctrl+C and Ctrl+\ are the batch's to
+// handle, as system() leaves them: the program waits and then reports how it
+// ended. The batch gets the dispositions the program had.
+class IgnoredInterrupts final {
+public:
+    IgnoredInterrupts() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGINT, &ignore, &m_interrupt);
+        ::sigaction(SIGQUIT, &ignore, &m_quit);
+    }
+    ~IgnoredInterrupts() { restore(); }
+    IgnoredInterrupts(const IgnoredInterrupts&) = delete;
+    IgnoredInterrupts& operator=(const IgnoredInterrupts&) = delete;
 
-void PosixLauncher::launch(const std::string& batchFile) {
-    const Error failure("Unable to run " + batchFile);
+    // Async-signal-safe, for the child too.
+    void restore() const {
+        ::sigaction(SIGINT, &m_interrupt, nullptr);
+        ::sigaction(SIGQUIT, &m_quit, nullptr);
+    }
+
+private:
+    struct sigaction m_interrupt {};
+    struct sigaction m_quit {};
+};
+
+// The batch as the shell is given it: the folder it runs in, and its name
+// from there.
+struct ShellCommand {
+    std::string folder;
+    std::string script;
+};
+
+ShellCommand CommandFor(const std::string& batchFile, const Error& failure) {
     // The shell would only say so in a window that may close at once.
     if (!FileDescriptor(::open(batchFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)).valid())
         throw failure;
-
-    const std::string terminal = m_options.useTerminal ? FindTerminal() : std::string();
     // The batch runs in its own folder, where a relative name must still find it.
-    const std::string folder(FolderPrefix(batchFile));
-    const std::string script =
-        batchFile.starts_with('/') ? batchFile : "./" + batchFile.substr(folder.size());
-    const std::string& shell = m_options.interpreter;
+    ShellCommand command;
+    command.folder = FolderPrefix(batchFile);
+    command.script =
+        batchFile.starts_with('/') ? batchFile : "./" + batchFile.substr(command.folder.size());
+    return command;
+}
 
-    // Everything the children need is built before the fork.
-    std::vector<const char*> argv;
-    if (!terminal.empty())
-        argv = {terminal.c_str(), "-e",          shell.c_str(),  "-c",
-                kInTerminal,      shell.c_str(), script.c_str(), nullptr};
-    else
-        argv = {shell.c_str(), script.c_str(), nullptr};
-    char* const* const args = const_cast<char* const*>(argv.data());
+enum class Start { Detached, Foreground };
 
+// Runs args in the folder. Detached, a first child starts a session of its
+// own and leaves at once: the batch is adopted by init and leaves no zombie
+// here. In the foreground the batch is the child, and is waited for with the
+// interrupts ignored. Returns the wait status of the child waited for.
+int RunChild(const std::string& folder, char* const* args, Start start, const Error& failure) {
     // Exec failure is reported through a pipe that a successful exec closes.
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
         throw failure;
 
-    const pid_t first = ::fork();
-    if (first < 0) {
+    std::optional<IgnoredInterrupts> ignored;
+    if (start == Start::Foreground)
+        ignored.emplace();
+    const pid_t child = ::fork();
+    if (child < 0) {
         ::close(report[0]);
         ::close(report[1]);
         throw failure;
     }
-    if (first == 0) {
-        // The first child starts a session of its own and leaves at once: the
-        // batch is adopted by init and leaves no zombie here.
+    if (child == 0) {
         ::close(report[0]);
         ResetSignals();
-        ::setsid();
-        const pid_t runner = ::fork();
-        if (runner < 0)
-            Fail(report[1], errno);
-        if (runner > 0)
-            ::_exit(0);
+        if (ignored)
+            ignored->restore();
+        if (start == Start::Detached) {
+            ::setsid();
+            const pid_t runner = ::fork();
+            if (runner < 0)
+                Fail(report[1], errno);
+            if (runner > 0)
+                ::_exit(0);
+        }
         if (!folder.empty() && ::chdir(folder.c_str()) != 0)
             Fail(report[1], errno);
         ::execv(args[0], args);
@@ -119,16 +154,47 @@ void PosixLauncher::launch(const std::string& batchFile) {
     }
 
     ::close(report[1]);
-    int status;
-    while (::waitpid(first, &status, 0) < 0 && errno == EINTR) {
+    int status = 0;
+    pid_t waited;
+    while ((waited = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
     }
     int errnum = 0;
     ssize_t got;
     while ((got = ::read(report[0], &errnum, sizeof errnum)) < 0 && errno == EINTR) {
     }
     ::close(report[0]);
-    if (got != 0)
+    if (got != 0 || (waited < 0 && start == Start::Foreground))
         throw failure;
+    return status;
+}
+
+} // namespace
+
+void PosixLauncher::launch(const std::string& batchFile) {
+    const Error failure("Unable to run " + batchFile);
+    const ShellCommand command = CommandFor(batchFile, failure);
+    const std::string terminal = m_options.useTerminal ? FindTerminal() : std::string();
+    const std::string& shell = m_options.interpreter;
+
+    // Everything the children need is built before the fork.
+    std::vector<const char*> argv;
+    if (!terminal.empty())
+        argv = {terminal.c_str(), "-e",          shell.c_str(),          "-c",
+                kInTerminal,      shell.c_str(), command.script.c_str(), nullptr};
+    else
+        argv = {shell.c_str(), command.script.c_str(), nullptr};
+    RunChild(command.folder, const_cast<char* const*>(argv.data()), Start::Detached, failure);
+}
+
+int PosixLauncher::runInForeground(const std::string& batchFile) {
+    const Error failure("Unable to run " + batchFile);
+    const ShellCommand command = CommandFor(batchFile, failure);
+    const char* const argv[] = {m_options.interpreter.c_str(), command.script.c_str(), nullptr};
+    const int status =
+        RunChild(command.folder, const_cast<char* const*>(argv), Start::Foreground, failure);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
 }
 
 } // namespace zembrot

@@ -12,6 +12,11 @@ namespace zembrot {
 // is on the PATH and a display is set: when the batch ends, the window shows
 // its exit status and waits for Enter. Otherwise detached, in a session of its
 // own. Not awaited.
+//
+// runInForeground runs it with the interpreter alone, never in a terminal
+// window, with the program's standard input, output and error, and waits:
+// it returns the batch's exit status, or 128 + the signal that ended it, as
+// a shell reports it.
 class PosixLauncher final : public Launcher {
 public:
     struct Options {
@@ -24,6 +29,8 @@ public:
         : m_options(std::move(options)) {}
 
     void launch(const std::string& batchFile) override;
+    // Throws Error "Unable to run <path>" when the batch cannot be started.
+    int runInForeground(const std::string& batchFile);
 
 private:
     Options m_options;

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -100,6 +101,8 @@ private slots:
     void relativeBatchName();
     void runningBatchKeepsItsFile();
     void terminalStaysOpenUntilEnter();
+    void foregroundRun_data();
+    void foregroundRun();
     void failuresToStart_data();
     void failuresToStart();
     void runReportsLaunchFailureAfterClearing();
@@ -238,24 +241,70 @@ void TestLauncher::terminalStaysOpenUntilEnter() {
     ::close(keys);
 }
 
+void TestLauncher::foregroundRun_data() {
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("its exit status") << QByteArray("exit 3\n") << 3;
+    QTest::newRow("ended by a signal") << QByteArray("kill -TERM $$\n") << 128 + SIGTERM;
+    // Ctrl+C in a terminal reaches the whole foreground group: the program
+    // lives on and reports what the batch made of it.
+    QTest::newRow("an interrupt for the batch") << QByteArray("kill -INT $PPID\nexit 4\n") << 4;
+}
+
+void TestLauncher::foregroundRun() {
+    QFETCH(QByteArray, script);
+    QFETCH(int, status);
+
+    QVERIFY(QDir(m_work->path()).mkdir("sub"));
+    const std::string batch = m_work->filePath("sub/run me.sh").toStdString();
+    QVERIFY(writeFile(batch, "pwd > where\n" + script));
+    struct sigaction before {};
+    QCOMPARE(::sigaction(SIGINT, nullptr, &before), 0);
+
+    QCOMPARE(Detached().runInForeground(batch), status);
+    // Awaited: its effects are there at once, and no child is left.
+    QCOMPARE(readAll(m_work->filePath("sub/where")), QFile::encodeName(m_work->filePath("sub")) + "\n");
+    QVERIFY(DescendantsEnded());
+    struct sigaction after {};
+    QCOMPARE(::sigaction(SIGINT, nullptr, &after), 0);
+    QVERIFY(after.sa_handler == before.sa_handler);
+}
+
 void TestLauncher::failuresToStart_data() {
     QTest::addColumn<QString>("interpreter");
     QTest::addColumn<bool>("batchExists");
+    QTest::addColumn<bool>("foreground");
 
-    QTest::newRow("no such interpreter") << "/nonexistent/sh" << true;
-    QTest::newRow("interpreter is not executable") << "/etc/hostname" << true;
-    QTest::newRow("batch file missing") << "/bin/sh" << false;
+    for (const bool foreground : {false, true}) {
+        const char* const start = foreground ? "in the foreground" : "detached";
+        QTest::addRow("no such interpreter, %s", start) << "/nonexistent/sh" << true << foreground;
+        QTest::addRow("interpreter is not executable, %s", start)
+            << "/etc/hostname" << true << foreground;
+        QTest::addRow("batch file missing, %s", start) << "/bin/sh" << false << foreground;
+    }
 }
 
 void TestLauncher::failuresToStart() {
     QFETCH(QString, interpreter);
     QFETCH(bool, batchExists);
+    QFETCH(bool, foreground);
 
     const std::string batch = m_work->filePath("run me.bat").toStdString();
     if (batchExists)
-        QVERIFY(writeFile(batch, "touch started\r\n"));
+        QVERIFY(writeFile(batch, "touch started\n"));
     zembrot::PosixLauncher launcher = Detached(interpreter.toStdString());
-    QCOMPARE(LaunchError(launcher, batch), QString::fromStdString("Unable to run " + batch));
+    QString error;
+    if (foreground) {
+        try {
+            launcher.runInForeground(batch);
+        } catch (const zembrot::Error& failure) {
+            error = QString::fromStdString(failure.what());
+        }
+    } else {
+        error = LaunchError(launcher, batch);
+    }
+    QCOMPARE(error, QString::fromStdString("Unable to run " + batch));
     QTRY_VERIFY(DescendantsEnded());
     QVERIFY(!QFile::exists(m_work->filePath("started")));
 }
