@@ -39,17 +39,20 @@ QString joinLinesWithLf(QString text) {
 } // namespace
 
 LoadedScript LoadScriptFile(const QString& fileName) {
+    return LoadScriptFile(QFile::encodeName(fileName).toStdString());
+}
+
+LoadedScript LoadScriptFile(const std::string& fileName) {
     // Only a regular file is read: a pipe would wait for a writer, a device
     // might never end.
     std::string raw;
-    switch (zembrot::ReadRegularFile(QFile::encodeName(fileName).toStdString(), raw,
-                                     kMaxScriptFileSize)) {
+    switch (zembrot::ReadRegularFile(fileName, raw, kMaxScriptFileSize)) {
     case 0:
         break;
     case EFBIG:
         throw zembrot::Error(std::string(kScriptTooLargeText));
     default:
-        throw zembrot::Error(CannotOpenFileText(nativeName(fileName)));
+        throw zembrot::Error(CannotOpenFileText(fileName));
     }
     QByteArray bytes = QByteArray::fromStdString(raw);
 
@@ -68,6 +71,14 @@ LoadedScript LoadScriptFile(const QString& fileName) {
     }
     script.text = joinLinesWithLf(std::move(text));
     return script;
+}
+
+QString WithCrLfLineBreaks(QString text) {
+    const QString crLf = QStringLiteral("\r\n");
+    text.replace(QLatin1Char('\n'), crLf);
+    text.replace(QChar::ParagraphSeparator, crLf);
+    text.replace(QChar::LineSeparator, crLf);
+    return text;
 }
 
 ScriptEncoding ScriptEncodingFor(const QString& text, ScriptEncoding encoding) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <string>
 
 // The encoding a script was read in; a new script is UTF-8.
 enum class ScriptEncoding { Utf8, Windows1252 };
@@ -20,7 +21,13 @@ inline constexpr std::size_t kMaxScriptFileSize = 32758;
 // ends the text. UTF-8, or Windows-1252 when the bytes are not valid UTF-8.
 // Anything but a regular file is refused without waiting on it.
 // Throws zembrot::Error "Text greater than 32K" or "Cannot open file <name>".
+// The name is the file's bytes as the file system spells them.
+LoadedScript LoadScriptFile(const std::string& fileName);
 LoadedScript LoadScriptFile(const QString& fileName);
+
+// The script with CR LF between its lines, as a run reads it: from a loaded
+// text ("\n") or from the editor's (paragraph and line separators).
+QString WithCrLfLineBreaks(QString text);
 
 // Saves the text (lines separated by CR LF, none after the last) in the given
 // encoding, replacing the file atomically, and returns the encoding written:

@@ -523,10 +523,7 @@ void TForm1::dropEvent(QDropEvent* event) {
 // The raw text keeps a no-break space as it is (toPlainText() would make it a
 // blank); its paragraph and line separators are the editor's line breaks.
 QString TForm1::ScriptText() const {
-    QString text = m_ui->Memo1->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
-    text.replace(QChar::LineSeparator, QLatin1String("\r\n"));
-    return text;
+    return WithCrLfLineBreaks(m_ui->Memo1->document()->toRawText());
 }
 
 void TForm1::SpeedButton16Click(QObject* sender) {
@@ -546,7 +543,11 @@ void TForm1::SpeedButton15Click() {
     const QStringList names = runDialog(zembrot::kOpenScriptDialog);
     if (names.isEmpty())
         return;
-    const LoadedScript script = LoadScriptFile(names.first());
+    OpenScript(toFileName(names.first()));
+}
+
+void TForm1::OpenScript(const std::string& fileName) {
+    const LoadedScript script = LoadScriptFile(fileName);
     m_ui->Memo1->setPlainText(script.text);
     m_ui->Memo1->document()->setModified(false);
     m_scriptEncoding = script.encoding;

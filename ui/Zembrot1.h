@@ -91,6 +91,9 @@ public:
     void SpeedButton14Click();
     // "Preview Batch": shows or hides the batch below the editor.
     void SpeedButton21Click();
+    // Loads a script file into the editor, as "Open Batch Script" does once a
+    // file is chosen; fileName is its bytes. Throws zembrot::Error.
+    void OpenScript(const std::string& fileName);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

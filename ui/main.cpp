@@ -1,16 +1,42 @@
+#include "platform/Error.h"
+#include "platform/Folders.h"
 #include "platform/PosixLauncher.h"
 #include "settings/ProgramFiles.h"
 #include "ui/About.h"
+#include "ui/AppTitle.h"
+#include "ui/CommandLine.h"
 #include "ui/Glyphs.h"
 #include "ui/QtDialogs.h"
+#include "ui/WindowStart.h"
+#include "ui/WindowlessRun.h"
 #include "ui/Zembrot1.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <vector>
 
-int main(int argc, char* argv[]) {
+namespace {
+
+int OpenWindow(const CommandLine& line, char* programName) {
+    std::vector<std::string> files;
+    try {
+        files = CommandLineFileNames(line).strings();
+    } catch (const zembrot::Error& error) {
+        PrintCommandLineError(error.what());
+        return 1;
+    }
+    // Beside the program, or in per-user folders when it was installed or its
+    // folder cannot be written; never the root or the current folder.
+    const std::optional<zembrot::ProgramFiles> programFiles =
+        zembrot::ChooseProgramFiles(zembrot::FindProgramFacts());
+    if (!programFiles) {
+        PrintCommandLineError("Cannot find a home folder for the settings; set HOME");
+        return 1;
+    }
+
     // Wayland lets no program place its own window, so the saved position
     // could not be kept; XWayland can, unless the user chose a platform. Wayland
     // stays the fallback for a session without XWayland.
@@ -18,16 +44,16 @@ int main(int argc, char* argv[]) {
         !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb;wayland");
 
-    // Beside the program, or in per-user folders when it was installed or its
-    // folder cannot be written; never the root or the current folder.
-    const std::optional<zembrot::ProgramFiles> programFiles =
-        zembrot::ChooseProgramFiles(zembrot::FindProgramFacts());
-    if (!programFiles) {
-        std::fputs("zembrot: Cannot find a home folder for the settings; set HOME\n", stderr);
-        return 1;
-    }
+    // Qt sees its own options and nothing else: it would take a file named
+    // like one of them for an option.
+    std::vector<char*> arguments{programName};
+    std::vector<std::string> toolkitArguments = line.toolkitArguments;
+    for (std::string& argument : toolkitArguments)
+        arguments.push_back(argument.data());
+    arguments.push_back(nullptr);
+    int argumentCount = static_cast<int>(arguments.size()) - 1;
 
-    QApplication app(argc, argv);
+    QApplication app(argumentCount, arguments.data());
     app.setWindowIcon(ProgramIcon());
 
     QtDialogs dialogs;
@@ -35,6 +61,30 @@ int main(int argc, char* argv[]) {
     TForm1 form(dialogs, launcher, *programFiles);
     TAboutBox aboutBox;
     form.setAboutBox(&aboutBox);
-    form.show();
+    StartWindow(form, files, line.scriptFile);
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // Set before the command line is read, so that help and version name the
+    // program; the name is also the window's class.
+    QCoreApplication::setApplicationName(QString::fromLatin1(kAppName));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(kAppVersion));
+
+    const CommandLine line = ParseCommandLine(argc, argv, zembrot::CurrentFolder());
+    switch (line.action) {
+    case CommandLine::Action::PrintText:
+        std::fwrite(line.text.data(), 1, line.text.size(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case CommandLine::Action::Refuse:
+        PrintCommandLineError(line.text);
+        return 1;
+    case CommandLine::Action::WriteBatch:
+        return RunWithoutWindow(line);
+    case CommandLine::Action::OpenWindow:
+        break;
+    }
+    return OpenWindow(line, argv[0]);
 }

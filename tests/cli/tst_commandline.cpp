@@ -1,0 +1,517 @@
+#include "settings/ProgramFiles.h"
+#include "tests/support/FakeDialogs.h"
+#include "tests/support/ListedNames.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestBytes.h"
+#include "tests/support/TestFiles.h"
+#include "ui/CommandLine.h"
+#include "ui/WindowStart.h"
+#include "ui/Zembrot1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using Arguments = QList<QByteArray>;
+
+namespace {
+
+// A parsed command line as one line of text, so that each row compares the
+// whole of it at once.
+QByteArray Summary(const CommandLine& line) {
+    QByteArray text;
+    switch (line.action) {
+    case CommandLine::Action::OpenWindow:
+        text = "window";
+        break;
+    case CommandLine::Action::WriteBatch:
+        text = "batch";
+        break;
+    case CommandLine::Action::PrintText:
+        return "print";
+    case CommandLine::Action::Refuse:
+        return "refuse: " + Bytes(line.text);
+    }
+    for (const std::string& file : line.files)
+        text += " file " + Bytes(file);
+    if (line.scriptFile)
+        text += " script " + Bytes(*line.scriptFile);
+    if (line.outputFile)
+        text += " output " + Bytes(*line.outputFile);
+    if (line.namesFrom)
+        text += (line.nameSeparator == '\0' ? " names0 " : " names ") + Bytes(*line.namesFrom);
+    if (line.execute)
+        text += " execute";
+    for (const std::string& argument : line.toolkitArguments)
+        text += " qt " + Bytes(argument);
+    return text;
+}
+
+CommandLine Parse(const Arguments& arguments, const std::optional<std::string>& folder) {
+    std::vector<const char*> argv{"zembrot"};
+    for (const QByteArray& argument : arguments)
+        argv.push_back(argument.constData());
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), folder);
+}
+
+struct Finished {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+} // namespace
+
+class TestCommandLine final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void parse_data();
+    void parse();
+    void program_data();
+    void program();
+    void toolkitOptionsReachTheWindow();
+    void sameBatchAsTheWindow_data();
+    void sameBatchAsTheWindow();
+    void windowStart_data();
+    void windowStart();
+    void executeRunsTheBatchFile();
+
+private:
+    // Runs the program in the work folder without a display, without Qt's
+    // platform variable and with a home of its own.
+    Finished run(const QStringList& arguments, const QByteArray& input = QByteArray());
+    QProcessEnvironment environment() const;
+    QString work(const QString& name = QString()) const {
+        return name.isEmpty() ? m_work->path() : m_work->filePath(name);
+    }
+
+    // A copy of the program in a folder of its own, where its settings would
+    // appear, and a home where the per-user ones would.
+    QTemporaryDir m_programFolder;
+    QTemporaryDir m_home;
+    QString m_program;
+    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<ModalAnswerer> m_modal;
+};
+
+void TestCommandLine::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_programFolder.isValid() && m_home.isValid());
+    m_program = m_programFolder.filePath(QStringLiteral("zembrot"));
+    QVERIFY(QFile::copy(QStringLiteral(ZEMBROT_PROGRAM), m_program));
+    QVERIFY(QDir(m_home.path()).mkdir(QStringLiteral("runtime")));
+    QVERIFY(QDir(m_home.path()).mkdir(QStringLiteral("tmp")));
+    QVERIFY(QFile::setPermissions(m_home.filePath(QStringLiteral("runtime")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+void TestCommandLine::init() {
+    m_work = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_work->isValid());
+    m_modal = std::make_unique<ModalAnswerer>();
+    const QDir dir(work());
+    QVERIFY(dir.mkdir(QStringLiteral("folder")) && dir.mkdir(QStringLiteral("out")));
+    QVERIFY(writeFile(work("one.bsc"), "<$1> $4 $5\r\n"));
+    QVERIFY(writeFile(work("names.txt"), "b.txt\n\n/abs/c d.png\nsub/e"));
+    QVERIFY(writeFile(work("big.bsc"), QByteArray(32759, 'a')));
+    QVERIFY(writeFile(work("exec.bsc"), "read line\r\necho \"$4:$line:$(pwd)\"\r\nexit 3\r\n"));
+    QVERIFY(writeFile(work("kill.bsc"), "kill -TERM $$\r\n"));
+}
+
+void TestCommandLine::cleanup() {
+    QVERIFY2(m_modal->problems().isEmpty(),
+             qPrintable(m_modal->problems().join(QStringLiteral("; "))));
+    QVERIFY(m_modal->allAnswered());
+    m_modal.reset();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        QVERIFY2(!window->isVisible(), qPrintable(window->objectName() + " left visible"));
+    m_work.reset();
+}
+
+// Without a window no settings are read or written, beside the program or in
+// the home folder, and the batches run leave nothing in the temporary folder.
+void TestCommandLine::cleanupTestCase() {
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+    QCOMPARE(QDir(m_programFolder.path()).entryList(all), QStringList{"zembrot"});
+    QCOMPARE(QDir(m_home.path()).entryList(all), (QStringList{"runtime", "tmp"}));
+    QCOMPARE(QDir(m_home.filePath(QStringLiteral("tmp"))).entryList(all), QStringList());
+}
+
+QProcessEnvironment TestCommandLine::environment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("HOME"), m_home.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath("runtime"));
+    environment.insert(QStringLiteral("TMPDIR"), m_home.filePath("tmp"));
+    return environment;
+}
+
+Finished TestCommandLine::run(const QStringList& arguments, const QByteArray& input) {
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.setWorkingDirectory(work());
+    process.start(m_program, arguments);
+    Finished finished;
+    if (!process.waitForStarted(10000))
+        return finished;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return finished;
+    }
+    finished.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    finished.out = process.readAllStandardOutput();
+    finished.err = process.readAllStandardError();
+    return finished;
+}
+
+// ---- reading the command line ----
+
+void TestCommandLine::parse_data() {
+    QTest::addColumn<Arguments>("arguments");
+    QTest::addColumn<QByteArray>("folder"); // empty: the current folder is unknown
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray w = "/w";
+    QTest::newRow("operands made absolute against the current folder")
+        << Arguments{"a.txt", "/abs/b", "./c", "sub/d"} << w
+        << QByteArray("window file /w/a.txt file /abs/b file /w/c file /w/sub/d");
+    QTest::newRow("current folder at the root")
+        << Arguments{"a.txt"} << QByteArray("/") << QByteArray("window file /a.txt");
+    QTest::newRow("operand that is not UTF-8 kept as its bytes")
+        << Arguments{"caf\xe9 \xff.png"} << w << QByteArray("window file /w/caf\xe9 \xff.png");
+    QTest::newRow("script, output and list paths as bytes, made absolute")
+        << Arguments{"--script", "s\xe9.bsc", "--output", "o\xff.sh", "--names-from", "l.txt"} << w
+        << QByteArray("batch script /w/s\xe9.bsc output /w/o\xff.sh names /w/l.txt");
+    QTest::newRow("standard input as the list, NUL-separated, then run")
+        << Arguments{"--output=/o.sh", "--names-from", "-", "-0", "--execute"} << w
+        << QByteArray("batch output /o.sh names0 - execute");
+    QTest::newRow("options after the files")
+        << Arguments{"a", "--script", "s", "b"} << w
+        << QByteArray("window file /w/a file /w/b script /w/s");
+    QTest::newRow("Qt's options handed on to Qt alone")
+        << Arguments{"-platform", "offscreen", "a", "-style=fusion", "-reverse", "--display", ":1"}
+        << w
+        << QByteArray("window file /w/a qt -platform qt offscreen qt -reverse qt -display "
+                      "qt :1 qt -style qt fusion");
+    QTest::newRow("file named like a Qt option after --")
+        << Arguments{"--", "-reverse", "--script"} << w
+        << QByteArray("window file /w/-reverse file /w/--script");
+    QTest::newRow("absolute names need no current folder")
+        << Arguments{"/a", "--names-from", "-"} << QByteArray()
+        << QByteArray("window file /a names -");
+    QTest::newRow("relative name without a current folder refused")
+        << Arguments{"a"} << QByteArray()
+        << QByteArray("refuse: Cannot find the current folder for the relative names");
+    QTest::newRow("unknown option refused")
+        << Arguments{"--bogus"} << w << QByteArray("refuse: Unknown option 'bogus'.");
+    QTest::newRow("unknown option named in its own bytes")
+        << Arguments{"--caf\xe9"} << w << QByteArray("refuse: Unknown option 'caf\xe9'.");
+    QTest::newRow("option without its value refused")
+        << Arguments{"a", "--script"} << w << QByteArray("refuse: Missing value after '--script'.");
+    QTest::newRow("--execute needs --output") << Arguments{"--script", "s", "--execute", "a"} << w
+                                              << QByteArray("refuse: --execute needs --output");
+    QTest::newRow("-0 needs --names-from")
+        << Arguments{"-0", "--output", "o"} << w << QByteArray("refuse: -0 needs --names-from");
+    QTest::newRow("help wins over the rest")
+        << Arguments{"a", "-h", "--output", "o"} << w << QByteArray("print");
+}
+
+void TestCommandLine::parse() {
+    QFETCH(Arguments, arguments);
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, expected);
+    const std::optional<std::string> current =
+        folder.isEmpty() ? std::nullopt : std::optional<std::string>(Std(folder));
+    QCOMPARE(Summary(Parse(arguments, current)), expected);
+}
+
+// ---- the program, without a display ----
+
+void TestCommandLine::program_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("outStart"); // what standard output starts with
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<QString>("batchFile"); // where the batch is looked for
+    QTest::addColumn<QByteArray>("batch");  // "-": no batch may be there
+    // "@W@" stands for the work folder, where the program runs.
+
+    const QByteArray none = "-";
+    const QString out = QStringLiteral("out.sh");
+    const QStringList one = {"--script", "one.bsc", "--output", "out.sh"};
+    QTest::newRow("help") << QStringList{"--help"} << QByteArray() << 0
+                          << QByteArray("Usage: zembrot [options] [FILE...]\n") << QByteArray()
+                          << out << none;
+    QTest::newRow("version") << QStringList{"--version"} << QByteArray() << 0
+                             << QByteArray("zembrot 1.00 BETA\n") << QByteArray() << out << none;
+    QTest::newRow("unknown option")
+        << QStringList{"--bogus", "a"} << QByteArray() << 1 << QByteArray()
+        << QByteArray("zembrot: Unknown option 'bogus'.\n") << out << none;
+    QTest::newRow("missing script")
+        << QStringList{"--script", "none.bsc", "--output", "out.sh", "a"} << QByteArray() << 1
+        << QByteArray() << QByteArray("zembrot: Cannot open file @W@/none.bsc\n") << out << none;
+    QTest::newRow("no script given")
+        << QStringList{"--output", "out.sh", "a"} << QByteArray() << 1 << QByteArray()
+        << QByteArray("zembrot: No script exists to process\n") << out << none;
+    QTest::newRow("empty list, tested before the script")
+        << QStringList{"--output", "out.sh"} << QByteArray() << 1 << QByteArray()
+        << QByteArray("zembrot: No Files have been selected to process\n") << out << none;
+    QTest::newRow("names from an empty standard input")
+        << one + QStringList{"--names-from", "-"} << QByteArray() << 1 << QByteArray()
+        << QByteArray("zembrot: No Files have been selected to process\n") << out << none;
+    QTest::newRow("operands in order, relative ones made absolute")
+        << one + QStringList{"a.txt", "/abs/b.png", "a.txt"} << QByteArray() << 0 << QByteArray()
+        << QByteArray() << out
+        << QByteArray("<@W@/a.txt> a txt\n</abs/b.png> b png\n<@W@/a.txt> a txt\n");
+    QTest::newRow("a missing file and a folder listed as given")
+        << one + QStringList{"folder", "missing.jpeg"} << QByteArray() << 0 << QByteArray()
+        << QByteArray() << out
+        << QByteArray("<@W@/folder> folder \n<@W@/missing.jpeg> missing jpeg\n");
+    QTest::newRow("names from a file, one a line, empty lines skipped")
+        << one + QStringList{"--names-from", "names.txt"} << QByteArray() << 0 << QByteArray()
+        << QByteArray() << out
+        << QByteArray("<@W@/b.txt> b txt\n</abs/c d.png> c d png\n<@W@/sub/e> e \n");
+    QTest::newRow("names from standard input, after the operands")
+        << one + QStringList{"a.txt", "--names-from", "-"} << QByteArray("b.txt\n./c.txt\n") << 0
+        << QByteArray() << QByteArray() << out
+        << QByteArray("<@W@/a.txt> a txt\n<@W@/b.txt> b txt\n<@W@/c.txt> c txt\n");
+    QTest::newRow("NUL-separated names may hold a line break")
+        << one + QStringList{"--names-from", "-", "-0"} << Raw("x\ny.txt\0./z\0") << 0
+        << QByteArray() << QByteArray() << out
+        << QByteArray("<@W@/x\ny.txt> x\ny txt\n<@W@/z> z \n");
+    QTest::newRow("names list that cannot be read")
+        << one + QStringList{"--names-from", "none.txt"} << QByteArray() << 1 << QByteArray()
+        << QByteArray("zembrot: Cannot open file @W@/none.txt\n") << out << none;
+    QTest::newRow("names list that is a folder")
+        << one + QStringList{"--names-from", "folder"} << QByteArray() << 1 << QByteArray()
+        << QByteArray("zembrot: Cannot open file @W@/folder\n") << out << none;
+    QTest::newRow("script over 32K")
+        << QStringList{"--script", "big.bsc", "--output", "out.sh", "a"} << QByteArray() << 1
+        << QByteArray() << QByteArray("zembrot: Text greater than 32K\n") << out << none;
+    QTest::newRow("output into a missing folder")
+        << QStringList{"--script", "one.bsc", "--output", "nowhere/out.sh", "a"} << QByteArray()
+        << 1 << QByteArray() << QByteArray("zembrot: Invalid filename\n")
+        << QStringLiteral("nowhere/out.sh") << none;
+    QTest::newRow("output onto a full disk")
+        << QStringList{"--script", "one.bsc", "--output", "/dev/full", "a"} << QByteArray() << 1
+        << QByteArray() << QByteArray("zembrot: Disk full\n") << out << none;
+    QTest::newRow("--execute without --output")
+        << QStringList{"--script", "one.bsc", "--execute", "a"} << QByteArray() << 1 << QByteArray()
+        << QByteArray("zembrot: --execute needs --output\n") << out << none;
+    QTest::newRow("execute: in the batch's folder, with our input and output, its status")
+        << QStringList{"--script", "exec.bsc", "--output", "out/run.sh", "--execute", "a.txt"}
+        << QByteArray("typed\n") << 3 << QByteArray("a:typed:@W@/out\n") << QByteArray()
+        << QStringLiteral("out/run.sh")
+        << QByteArray("read line\necho \"a:$line:$(pwd)\"\nexit 3\n");
+    QTest::newRow("execute: a batch ended by a signal")
+        << QStringList{"--script", "kill.bsc", "--output", "out.sh", "--execute", "a"}
+        << QByteArray() << 128 + SIGTERM << QByteArray() << QByteArray() << out
+        << QByteArray("kill -TERM $$\n");
+}
+
+void TestCommandLine::program() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, outStart);
+    QFETCH(QByteArray, err);
+    QFETCH(QString, batchFile);
+    QFETCH(QByteArray, batch);
+    const QByteArray w = QFile::encodeName(work());
+    outStart.replace("@W@", w);
+    err.replace("@W@", w);
+    batch.replace("@W@", w);
+
+    const Finished finished = run(arguments, input);
+    QCOMPARE(finished.err, err);
+    QCOMPARE(finished.exitCode, exitCode);
+    QVERIFY2(finished.out.startsWith(outStart), finished.out.constData());
+    if (outStart.isEmpty())
+        QCOMPARE(finished.out, QByteArray());
+    if (batch == "-")
+        QVERIFY(!QFile::exists(work(batchFile)));
+    else
+        QCOMPARE(readAll(work(batchFile)), batch);
+}
+
+// Qt's own options reach the window's QApplication: with no display, only
+// -platform offscreen lets the window come up and stay.
+void TestCommandLine::toolkitOptionsReachTheWindow() {
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.setWorkingDirectory(work());
+    process.start(m_program, {"-platform", "offscreen", "a.txt"});
+    QVERIFY(process.waitForStarted(10000));
+    QVERIFY2(!process.waitForFinished(1500), process.readAllStandardError().constData());
+    process.terminate(); // ends it at once, before it writes any settings
+    QVERIFY(process.waitForFinished(10000));
+}
+
+// ---- the batch without a window is the window's ----
+
+void TestCommandLine::sameBatchAsTheWindow_data() {
+    QTest::addColumn<QByteArray>("script"); // the script file's bytes
+
+    QTest::newRow("CR LF lines") << QByteArray("copy \"$1\" \"$3/$4.$5\"\r\necho $0\r\n");
+    QTest::newRow("LF lines, none after the last") << QByteArray("echo $1\nrm '$4'");
+    QTest::newRow("lone CR line ends") << QByteArray("a $1\rb $2$3\r");
+    QTest::newRow("Windows-1252 bytes") << QByteArray("echo \xe9t\xe9 \x80 $4\r\n");
+    QTest::newRow("UTF-8 byte order mark") << QByteArray("\xef\xbb\xbf"
+                                                         "echo $1\r\n");
+    QTest::newRow("line and paragraph separators") << QByteArray("a\xe2\x80\xa8"
+                                                                 "b $1\xe2\x80\xa9"
+                                                                 "c\r\n");
+    QTest::newRow("a NUL byte ends the text") << Raw("echo $1\r\n\0echo never\r\n");
+    QTest::newRow("no-break space and tab") << QByteArray("echo\xc2\xa0$1\t$4\r\n");
+    QTest::newRow("tokens that meet") << QByteArray("$$20 $$1 $1$2$3$4$5$0\r\n");
+    QTest::newRow("the largest script that loads")
+        << QByteArray(32758 - 4, 'x') + QByteArray("$1\r\n");
+}
+
+// The same names and script file, through the window's Run Process in the
+// Save mode and through the command line: the two batches are the same bytes.
+void TestCommandLine::sameBatchAsTheWindow() {
+    QFETCH(QByteArray, script);
+    const std::vector<std::string> names = {"/data/a b.txt",        "/data/Zürich.v2.tar.gz",
+                                            "/data/cost $5 12.png", "/x/.bashrc",
+                                            "/data/no extension",   "/data/a b.txt"};
+    const QString scriptFile = work("script.bsc");
+    QVERIFY(writeFile(scriptFile, script));
+
+    const QString windowBatch = work("window.bat");
+    {
+        QTemporaryDir program;
+        QVERIFY(writeFile(program.filePath("ZEMBROT.INI"), "[Options]\nMode=1\n"));
+        FakeDialogs dialogs;
+        FakeLauncher launcher;
+        dialogs.answers = {{scriptFile}, {windowBatch}};
+        TForm1 form(dialogs, launcher,
+                    zembrot::FilesBesideProgram(Std(QFile::encodeName(program.path())) + '/'));
+        form.WMDropFiles(names);
+        form.SpeedButton15Click();
+        form.SpeedButton8Click();
+        QCOMPARE(dialogs.errors, QStringList());
+        QVERIFY(launcher.launched.isEmpty());
+    }
+
+    QStringList arguments = {"--script", scriptFile, "--output", work("cli.bat")};
+    for (const std::string& name : names)
+        arguments << QString::fromStdString(name);
+    const Finished finished = run(arguments);
+    QCOMPARE(finished.err, QByteArray());
+    QCOMPARE(finished.exitCode, 0);
+
+    const QByteArray expected = readAll(windowBatch);
+    QVERIFY(expected != "<unreadable>" && !expected.isEmpty());
+    QCOMPARE(readAll(work("cli.bat")), expected);
+}
+
+// ---- the window as the command line opens it ----
+
+void TestCommandLine::windowStart_data() {
+    QTest::addColumn<QByteArrayList>("files");
+    QTest::addColumn<QString>("scriptFile"); // in the work folder; empty for none
+    QTest::addColumn<QString>("scriptText"); // the editor's text afterwards
+    QTest::addColumn<QString>("box");        // the error box's text; empty for none
+
+    QTest::newRow("files listed in order and counted")
+        << QByteArrayList{"/w/b b.txt", "/w/a", "/w/b b.txt"} << QString() << QString()
+        << QString();
+    QTest::newRow("name that is not UTF-8 listed as its bytes")
+        << QByteArrayList{"/w/caf\xe9 old.png", "/w/\xff"} << QString() << QString() << QString();
+    QTest::newRow("script loaded as Open Batch Script loads it")
+        << QByteArrayList{"/w/a"} << QStringLiteral("one.bsc") << QStringLiteral("<$1> $4 $5\r\n")
+        << QString();
+    QTest::newRow("script that cannot be opened: the designed box")
+        << QByteArrayList() << QStringLiteral("none.bsc") << QString()
+        << QStringLiteral("Cannot open file @W@/none.bsc.");
+    QTest::newRow("script over 32K: the designed box")
+        << QByteArrayList() << QStringLiteral("big.bsc") << QString()
+        << QStringLiteral("Text greater than 32K.");
+}
+
+void TestCommandLine::windowStart() {
+    QFETCH(QByteArrayList, files);
+    QFETCH(QString, scriptFile);
+    QFETCH(QString, scriptText);
+    QFETCH(QString, box);
+    box.replace(QStringLiteral("@W@"), work());
+
+    QTemporaryDir program;
+    FakeDialogs dialogs;
+    FakeLauncher launcher;
+    TForm1 form(dialogs, launcher, QDir::toNativeSeparators(program.path()) + QDir::separator());
+    QString shown;
+    if (!box.isEmpty()) {
+        m_modal->expect("QMessageBox", [&](QWidget* widget) {
+            shown = static_cast<QMessageBox*>(widget)->text();
+            static_cast<QMessageBox*>(widget)->accept();
+        });
+    }
+    std::vector<std::string> names;
+    for (const QByteArray& file : files)
+        names.push_back(Std(file));
+    const std::optional<std::string> script =
+        scriptFile.isEmpty() ? std::nullopt
+                             : std::optional<std::string>(Std(QFile::encodeName(work(scriptFile))));
+    StartWindow(form, names, script);
+    QVERIFY(form.isVisible());
+
+    QCOMPARE(NamesOf(form.fileList()), files);
+    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("TotF"))->text(),
+             QString::number(files.size()));
+    if (!box.isEmpty())
+        QTRY_COMPARE(shown, box);
+    else if (script)
+        QTRY_COMPARE(form.ScriptText(), scriptText);
+    QTest::qWait(20);
+    QCOMPARE(form.ScriptText(), scriptText);
+    form.close();
+}
+
+// ---- the foreground run ----
+
+// --execute runs the batch file it wrote, in that file's folder: it makes
+// exactly the files its lines name, whatever blanks the names hold.
+void TestCommandLine::executeRunsTheBatchFile() {
+    QVERIFY(writeFile(work("touch.bsc"), "touch \"$4.done\"\r\n"));
+    const Finished finished = run(QStringList{"--script", "touch.bsc", "--output", "out/run me.sh",
+                                              "--execute", "a b.txt", "two  blanks", " lead.c",
+                                              "--names-from", "-"},
+                                  QByteArray("from input.png\n"));
+    QCOMPARE(finished.err, QByteArray());
+    QCOMPARE(finished.exitCode, 0);
+    QCOMPARE(readAll(work("out/run me.sh")),
+             QByteArray("touch \"a b.done\"\ntouch \"two  blanks.done\"\n"
+                        "touch \" lead.done\"\ntouch \"from input.done\"\n"));
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+    QDir out(work("out"));
+    out.setSorting(QDir::Name);
+    QCOMPARE(out.entryList(all), (QStringList{" lead.done", "a b.done", "from input.done",
+                                              "run me.sh", "two  blanks.done"}));
+    QCOMPARE(QDir(work()).entryList({"*.done"}, all), QStringList());
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

@@ -1,0 +1,203 @@
+#include "ui/CommandLine.h"
+
+#include "platform/Error.h"
+#include "ui/AppTitle.h"
+#include "ui/ErrorTexts.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// The options Qt itself reads from the command line of a window program
+// (QGuiApplication, QApplication and the X11 platform). They are known here
+// so that they are not refused, and handed on to Qt alone: Qt would take
+// them from any place in argv, even after "--".
+struct ToolkitOption {
+    const char* name;
+    bool takesValue;
+};
+constexpr ToolkitOption kToolkitOptions[] = {
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"qwindowicon", true},
+    {"qwindowtitle", true},
+    {"reverse", false},
+    {"session", true},
+    {"testability", false},
+    {"display", true},
+    {"geometry", true},
+    {"title", true},
+    {"icon", true},
+    {"name", true},
+    {"visual", true},
+    {"nograb", false},
+    {"dograb", false},
+    {"style", true},
+    {"stylesheet", true},
+    {"widgetcount", false},
+};
+
+// The parser works on QStrings. Each byte is taken as one Latin-1 character,
+// which gives every byte back exactly: the option names are ASCII, and names
+// and paths keep the bytes the file system spells them.
+QString FromBytes(const char* bytes) {
+    return QString::fromLatin1(bytes);
+}
+std::string ToBytes(const QString& text) {
+    return text.toLatin1().toStdString();
+}
+
+CommandLine Refusal(std::string text) {
+    CommandLine line;
+    line.action = CommandLine::Action::Refuse;
+    line.text = std::move(text);
+    return line;
+}
+
+// Qt's help with a usage line of our own: without an application object Qt
+// cannot name the program.
+std::string HelpText(const QCommandLineParser& parser) {
+    std::string text = ToBytes(parser.helpText());
+    text.erase(0, text.find('\n'));
+    return "Usage: " + std::string(kAppName) + " [options] [FILE...]" + text;
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv,
+                             const std::optional<std::string>& currentFolder) {
+    QCommandLineParser parser;
+    // Qt's options are single-dash words (-platform); our own short ones are
+    // single letters, so nothing is lost.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(QStringLiteral(
+        "Makes one batch file from a script: the script is expanded once for every\n"
+        "FILE, in order, its tokens $1 .. $5 standing for parts of the file's name.\n"
+        "Without --output the window opens with the files listed."));
+    const QCommandLineOption help(QStringList{"h", "help", "?"},
+                                  QStringLiteral("Print this help and exit."));
+    const QCommandLineOption version(QStringList{"v", "version"},
+                                     QStringLiteral("Print the version and exit."));
+    const QCommandLineOption script(QStringLiteral("script"),
+                                    QStringLiteral("Load the script from SCRIPT."),
+                                    QStringLiteral("SCRIPT"));
+    const QCommandLineOption output(
+        QStringLiteral("output"),
+        QStringLiteral("Write the batch to BATCH without a window, as Run Process does in "
+                       "the Save mode, and exit."),
+        QStringLiteral("BATCH"));
+    const QCommandLineOption namesFrom(
+        QStringLiteral("names-from"),
+        QStringLiteral("Also process the names in LIST (- for standard input), one a line."),
+        QStringLiteral("LIST"));
+    const QCommandLineOption nulSeparated(
+        QStringList{"0", "null"},
+        QStringLiteral("The names in LIST end in a NUL byte, as find -print0 writes them."));
+    const QCommandLineOption execute(
+        QStringLiteral("execute"),
+        QStringLiteral("Then run BATCH with /bin/sh in its folder, in the foreground, and "
+                       "exit with its status."));
+    for (const QCommandLineOption* option :
+         {&help, &version, &script, &output, &namesFrom, &nulSeparated, &execute})
+        parser.addOption(*option);
+    for (const ToolkitOption& toolkit : kToolkitOptions) {
+        QCommandLineOption option(QString::fromLatin1(toolkit.name));
+        if (toolkit.takesValue)
+            option.setValueName(QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("A file to process; a folder or a name that "
+                                                "does not exist is listed all the same."),
+                                 QStringLiteral("[FILE...]"));
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << FromBytes(argv[i]);
+    if (!parser.parse(arguments))
+        return Refusal(ToBytes(parser.errorText()));
+
+    CommandLine line;
+    if (parser.isSet(help)) {
+        line.action = CommandLine::Action::PrintText;
+        line.text = HelpText(parser);
+        return line;
+    }
+    if (parser.isSet(version)) {
+        line.action = CommandLine::Action::PrintText;
+        line.text = std::string(kAppName) + ' ' + kAppVersion + '\n';
+        return line;
+    }
+    if (parser.isSet(execute) && !parser.isSet(output))
+        return Refusal("--execute needs --output");
+    if (parser.isSet(nulSeparated) && !parser.isSet(namesFrom))
+        return Refusal("-0 needs --names-from");
+
+    const QStringList operands = parser.positionalArguments();
+    const auto relative = [](const QString& name) { return !name.startsWith(QLatin1Char('/')); };
+    const bool needsFolder =
+        std::any_of(operands.begin(), operands.end(), relative) ||
+        (parser.isSet(script) && relative(parser.value(script))) ||
+        (parser.isSet(output) && relative(parser.value(output))) ||
+        (parser.isSet(namesFrom) && parser.value(namesFrom) != QLatin1String("-"));
+    if (needsFolder && !currentFolder)
+        return Refusal("Cannot find the current folder for the relative names");
+    line.currentFolder = currentFolder.value_or(std::string());
+    const auto absolute = [&](const QString& name) {
+        return AbsoluteName(ToBytes(name), line.currentFolder);
+    };
+
+    line.action =
+        parser.isSet(output) ? CommandLine::Action::WriteBatch : CommandLine::Action::OpenWindow;
+    for (const QString& operand : operands)
+        line.files.push_back(absolute(operand));
+    if (parser.isSet(script))
+        line.scriptFile = absolute(parser.value(script));
+    if (parser.isSet(output))
+        line.outputFile = absolute(parser.value(output));
+    if (parser.isSet(namesFrom)) {
+        const QString list = parser.value(namesFrom);
+        line.namesFrom = list == QLatin1String("-") ? std::string("-") : absolute(list);
+    }
+    line.nameSeparator = parser.isSet(nulSeparated) ? '\0' : '\n';
+    line.execute = parser.isSet(execute);
+
+    for (const ToolkitOption& toolkit : kToolkitOptions) {
+        const QString name = QString::fromLatin1(toolkit.name);
+        if (!parser.isSet(name))
+            continue;
+        const std::string option = '-' + std::string(toolkit.name);
+        if (!toolkit.takesValue) {
+            line.toolkitArguments.push_back(option);
+            continue;
+        }
+        for (const QString& value : parser.values(name)) {
+            line.toolkitArguments.push_back(option);
+            line.toolkitArguments.push_back(ToBytes(value));
+        }
+    }
+    return line;
+}
+
+FileNames CommandLineFileNames(const CommandLine& line) {
+    FileNames names;
+    for (const std::string& file : line.files)
+        names.add(file, line.currentFolder);
+    if (line.namesFrom &&
+        names.addList(*line.namesFrom, line.nameSeparator, line.currentFolder) != 0)
+        throw zembrot::Error(CannotOpenFileText(*line.namesFrom));
+    return names;
+}
+
+void PrintCommandLineError(std::string_view text) {
+    std::fprintf(stderr, "%s: %.*s\n", kAppName, static_cast<int>(text.size()), text.data());
+}

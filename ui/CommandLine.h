@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ui/FileNames.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the command line asks for. Names and paths are the bytes of argv, so
+// a name that is not UTF-8 stays as it is; relative ones are made absolute
+// against the current folder at start.
+struct CommandLine {
+    enum class Action {
+        OpenWindow, // the window, with the files listed and the script loaded
+        WriteBatch, // --output: the batch, without a window
+        PrintText,  // --help, --version: text goes to standard output
+        Refuse,     // a mistake: text goes to standard error
+    };
+    Action action = Action::OpenWindow;
+    std::string text;
+
+    std::vector<std::string> files; // the FILE operands, in order
+    std::optional<std::string> scriptFile;
+    std::optional<std::string> outputFile;
+    std::optional<std::string> namesFrom; // "-" for standard input
+    char nameSeparator = '\n';
+    bool execute = false;
+    std::string currentFolder;
+
+    // Qt's own options (-platform, -style ...) for the window's QApplication,
+    // one argument each, without the program's name.
+    std::vector<std::string> toolkitArguments;
+};
+
+// Reads the arguments argv[1] .. argv[argc - 1]. currentFolder is needed only
+// when a name or path is relative.
+CommandLine ParseCommandLine(int argc, const char* const* argv,
+                             const std::optional<std::string>& currentFolder);
+
+// The FILE operands followed by the names of --names-from. Throws
+// zembrot::Error "Cannot open file <list>" when the list cannot be read.
+FileNames CommandLineFileNames(const CommandLine& line);
+
+// "zembrot: " and the text on standard error, as a line.
+void PrintCommandLineError(std::string_view text);
