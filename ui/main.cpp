@@ -54,6 +54,7 @@ int OpenWindow(const CommandLine& line, char* programName) {
     int argumentCount = static_cast<int>(arguments.size()) - 1;
 
     QApplication app(argumentCount, arguments.data());
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZEMBROT_APP_ID));
     app.setWindowIcon(ProgramIcon());
 
     QtDialogs dialogs;

@@ -1,0 +1,33 @@
+# What `cmake --install` puts under the prefix: the program, its desktop entry,
+# its icon at every size it is drawn in, its AppStream file and its man page.
+include(GNUInstallDirs)
+
+install(TARGETS zembrot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+foreach(size 16 32 48 64 128 256)
+    install(FILES "${PROJECT_SOURCE_DIR}/resources/icons/zembrot-${size}.png"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
+            RENAME "${ZEMBROT_APP_ID}.png")
+endforeach()
+
+set(ZEMBROT_RELEASE_DATE "2026-12-22")
+configure_file("${PROJECT_SOURCE_DIR}/resources/desktop/zembrot.metainfo.xml.in"
+               "${CMAKE_BINARY_DIR}/install/${ZEMBROT_APP_ID}.metainfo.xml" @ONLY)
+install(FILES "${CMAKE_BINARY_DIR}/install/${ZEMBROT_APP_ID}.metainfo.xml"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+
+configure_file("${PROJECT_SOURCE_DIR}/resources/man/zembrot.1"
+               "${CMAKE_BINARY_DIR}/install/zembrot.1" @ONLY)
+install(FILES "${CMAKE_BINARY_DIR}/install/zembrot.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+
+# The desktop entry names the installed program by its absolute path, so it is
+# written at install time, under the prefix given then (`--prefix`), which may
+# differ from the one configured.
+install(CODE "
+    set(ZEMBROT_DESKTOP_TEMPLATE [[${PROJECT_SOURCE_DIR}/resources/desktop/zembrot.desktop.in]])
+    set(ZEMBROT_DESKTOP_FILE [[${CMAKE_BINARY_DIR}/install/${ZEMBROT_APP_ID}.desktop]])
+    set(ZEMBROT_APP_ID [[${ZEMBROT_APP_ID}]])
+    set(ZEMBROT_BINDIR [[${CMAKE_INSTALL_BINDIR}]])
+    set(ZEMBROT_APPLICATIONS_DIR [[${CMAKE_INSTALL_DATADIR}/applications]])
+    include([[${PROJECT_SOURCE_DIR}/cmake/InstallDesktopEntry.cmake]])
+")

@@ -1,0 +1,228 @@
+#include "tests/support/TestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString kAppId = QStringLiteral(ZEMBROT_APP_ID);
+
+struct Finished {
+    bool ran = false;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Finished Run(const QString& program, const QStringList& arguments,
+             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit, process.exitCode(),
+            process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// cmake --install of this build under the prefix; the output when it failed.
+QByteArray Install(const QString& prefix) {
+    const Finished finished =
+        Run(QStringLiteral(ZEMBROT_CMAKE),
+            {"--install", QStringLiteral(ZEMBROT_BUILD_DIR), "--prefix", prefix});
+    return finished.ran && finished.exitCode == 0 ? QByteArray() : finished.out + finished.err;
+}
+
+// A tool the test needs, or an empty string to skip it with.
+QString Tool(const char* name) {
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+// What desktop-file-validate says of the entry; nothing when it is sound.
+QByteArray DesktopEntryProblems(const QString& entry) {
+    const Finished finished = Run(Tool("desktop-file-validate"), {entry});
+    if (!finished.ran || finished.exitCode != 0)
+        return "exit " + QByteArray::number(finished.exitCode) + ": " + finished.out + finished.err;
+    return finished.out + finished.err;
+}
+
+// The value of a key of the desktop entry's main group.
+QString EntryValue(const QByteArray& entry, const QString& key) {
+    const QRegularExpression line(QStringLiteral("^%1=(.*)$").arg(key),
+                                  QRegularExpression::MultilineOption);
+    return line.match(QString::fromUtf8(entry)).captured(1);
+}
+
+// The program an Exec= value starts, read back as the Desktop Entry rules
+// say: first the string value's escapes, then the quoting of the command.
+QString ExecProgram(const QString& exec) {
+    QString unescaped;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        if (exec[i] == u'\\' && i + 1 < exec.size()) {
+            const QChar next = exec[++i];
+            unescaped += next == u's' ? QChar(u' ') : next == u'n' ? QChar(u'\n') : next;
+        } else {
+            unescaped += exec[i];
+        }
+    }
+    QString program;
+    if (!unescaped.startsWith(u'"'))
+        return unescaped.section(u' ', 0, 0).replace(QStringLiteral("%%"), QStringLiteral("%"));
+    for (qsizetype i = 1; i < unescaped.size() && unescaped[i] != u'"'; ++i) {
+        if (unescaped[i] == u'\\' && i + 1 < unescaped.size())
+            ++i;
+        program += unescaped[i];
+    }
+    return program.replace(QStringLiteral("%%"), QStringLiteral("%"));
+}
+
+} // namespace
+
+class TestInstall final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void installedFiles_data();
+    void installedFiles();
+    void desktopEntry();
+    void desktopEntryUnderAnOddPrefix_data();
+    void desktopEntryUnderAnOddPrefix();
+    void appStreamFile();
+    void manPage();
+
+private:
+    QString installed(const QString& path) const { return m_prefix.filePath(path); }
+
+    QTemporaryDir m_prefix;
+};
+
+void TestInstall::initTestCase() {
+    QVERIFY(m_prefix.isValid());
+    const QByteArray failure = Install(m_prefix.path());
+    QVERIFY2(failure.isEmpty(), failure.constData());
+}
+
+void TestInstall::installedFiles_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("iconSize"); // 0 for a file that is no icon
+
+    QTest::newRow("the program") << "bin/zembrot" << 0;
+    QTest::newRow("the desktop entry") << "share/applications/" + kAppId + ".desktop" << 0;
+    QTest::newRow("the AppStream file") << "share/metainfo/" + kAppId + ".metainfo.xml" << 0;
+    QTest::newRow("the man page") << "share/man/man1/zembrot.1" << 0;
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        const QString name = QStringLiteral("%1x%1").arg(size);
+        QTest::addRow("icon %s", qPrintable(name))
+            << "share/icons/hicolor/" + name + "/apps/" + kAppId + ".png" << size;
+    }
+}
+
+void TestInstall::installedFiles() {
+    QFETCH(QString, path);
+    QFETCH(int, iconSize);
+    const QFileInfo file(installed(path));
+    QVERIFY2(file.isFile(), qPrintable(path));
+    if (path.startsWith(QLatin1String("bin/")))
+        QVERIFY(file.isExecutable());
+    if (iconSize != 0)
+        QCOMPARE(QImage(file.filePath()).size(), QSize(iconSize, iconSize));
+}
+
+void TestInstall::desktopEntry() {
+    const QString entry = installed("share/applications/" + kAppId + ".desktop");
+    const QByteArray text = readAll(entry);
+    QCOMPARE(EntryValue(text, "Exec"), installed("bin/zembrot") + " %F");
+    QCOMPARE(EntryValue(text, "Icon"), kAppId);
+    QCOMPARE(EntryValue(text, "Categories"), QStringLiteral("Utility;"));
+    QCOMPARE(EntryValue(text, "StartupWMClass"), QStringLiteral("zembrot"));
+
+    if (Tool("desktop-file-validate").isEmpty())
+        QSKIP("desktop-file-validate is missing (Debian: desktop-file-utils)");
+    QCOMPARE(DesktopEntryProblems(entry), QByteArray());
+}
+
+void TestInstall::desktopEntryUnderAnOddPrefix_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a blank") << QStringLiteral("my programs");
+    // A backslash is left out: CMake's own install script cannot install there.
+    QTest::newRow("a dollar sign, quotes, a percent sign and a semicolon")
+        << QStringLiteral("a$b\"c'd%e;f");
+}
+
+// The installed program's path reaches Exec= quoted as the rules ask, and
+// reads back as the same path.
+void TestInstall::desktopEntryUnderAnOddPrefix() {
+    QFETCH(QString, name);
+    QTemporaryDir top;
+    const QString prefix = top.filePath(name);
+    const QByteArray failure = Install(prefix);
+    QVERIFY2(failure.isEmpty(), failure.constData());
+    const QString entry = prefix + "/share/applications/" + kAppId + ".desktop";
+    const QString exec = EntryValue(readAll(entry), "Exec");
+    QVERIFY2(exec.startsWith(u'"') && exec.endsWith(QLatin1String("\" %F")), qPrintable(exec));
+    QCOMPARE(ExecProgram(exec), prefix + "/bin/zembrot");
+
+    if (Tool("desktop-file-validate").isEmpty())
+        QSKIP("desktop-file-validate is missing (Debian: desktop-file-utils)");
+    QCOMPARE(DesktopEntryProblems(entry), QByteArray());
+}
+
+void TestInstall::appStreamFile() {
+    const QString file = installed("share/metainfo/" + kAppId + ".metainfo.xml");
+    const QByteArray text = readAll(file);
+    QVERIFY(text.contains("<id>" + kAppId.toUtf8() + "</id>"));
+    QVERIFY(text.contains("<launchable type=\"desktop-id\">" + kAppId.toUtf8() +
+                          ".desktop</launchable>"));
+    // The release is the version the installed program reports.
+    const Finished version = Run(installed("bin/zembrot"), {"--version"});
+    QCOMPARE(version.exitCode, 0);
+    const QByteArray programVersion = version.out.trimmed().mid(version.out.indexOf(' ') + 1);
+    QVERIFY2(text.contains("<release version=\"" + programVersion + "\" date=\""),
+             programVersion.constData());
+
+    const QString appstream = Tool("appstreamcli");
+    if (appstream.isEmpty())
+        QSKIP("appstreamcli is missing (Debian: appstream)");
+    const Finished finished = Run(appstream, {"validate", "--no-net", file});
+    QVERIFY2(finished.exitCode == 0, (finished.out + finished.err).constData());
+}
+
+// The page renders without a warning, and names every option the program's
+// help lists.
+void TestInstall::manPage() {
+    const QString man = Tool("man");
+    if (man.isEmpty())
+        QSKIP("man is missing (Debian: man-db)");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+    environment.insert(QStringLiteral("MAN_KEEP_FORMATTING"), QString());
+    const Finished page =
+        Run(man, {"--warnings", "-l", installed("share/man/man1/zembrot.1")}, environment);
+    QCOMPARE(page.err, QByteArray());
+    QCOMPARE(page.exitCode, 0);
+    // Plain text: man marks bold and underline with backspaces when it
+    // writes to a pipe.
+    const QString rendered =
+        QString::fromUtf8(page.out).remove(QRegularExpression(QStringLiteral(".\\x08")));
+
+    const Finished help = Run(installed("bin/zembrot"), {"--help"});
+    QCOMPARE(help.exitCode, 0);
+    const QRegularExpression option(QStringLiteral("--[a-z][a-z-]+"));
+    QStringList options;
+    for (const QRegularExpressionMatch& match : option.globalMatch(QString::fromUtf8(help.out)))
+        options << match.captured();
+    QVERIFY(options.size() >= 6);
+    for (const QString& name : std::as_const(options))
+        QVERIFY2(rendered.contains(name), qPrintable(name));
+}
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "tst_install.moc"
