@@ -43,6 +43,28 @@ void shoot(const QWidget& window, const QString& name) {
         std::printf("%s\n", qPrintable(file));
 }
 
+// A dark colour scheme as desktops offer it: light text on dark grey.
+QPalette DarkPalette() {
+    QPalette dark;
+    const QColor window(0x2d, 0x2d, 0x2d);
+    const QColor text(0xee, 0xee, 0xee);
+    dark.setColor(QPalette::Window, window);
+    dark.setColor(QPalette::WindowText, text);
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::AlternateBase, window);
+    dark.setColor(QPalette::Text, text);
+    dark.setColor(QPalette::Button, QColor(0x3c, 0x3c, 0x3c));
+    dark.setColor(QPalette::ButtonText, text);
+    dark.setColor(QPalette::Highlight, QColor(0x3d, 0x6e, 0xa8));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::Light, QColor(0x5a, 0x5a, 0x5a));
+    dark.setColor(QPalette::Midlight, QColor(0x48, 0x48, 0x48));
+    dark.setColor(QPalette::Mid, QColor(0x26, 0x26, 0x26));
+    dark.setColor(QPalette::Dark, QColor(0x1a, 0x1a, 0x1a));
+    dark.setColor(QPalette::Shadow, Qt::black);
+    return dark;
+}
+
 void press(QWidget& form, const char* button) {
     form.findChild<QToolButton*>(QLatin1String(button))->click();
     settle();
@@ -142,6 +164,14 @@ int main(int argc, char* argv[]) {
 
     QTimer::singleShot(400, &aboutBox, [&] {
         shoot(aboutBox, QStringLiteral("7-about-box"));
+        aboutBox.accept();
+    });
+    press(form, "SpeedButton10");
+
+    // The same box in a dark colour scheme: its texts take the scheme's colours.
+    QApplication::setPalette(DarkPalette());
+    QTimer::singleShot(400, &aboutBox, [&] {
+        shoot(aboutBox, QStringLiteral("8-about-box-dark"));
         aboutBox.accept();
     });
     press(form, "SpeedButton10");

@@ -19,14 +19,6 @@ void setPixelSize(QWidget* widget, int pixels) {
     widget->setFont(font);
 }
 
-// The texts are black whatever the desktop's colour scheme says.
-void setBlackText(QWidget* widget) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    palette.setColor(QPalette::ButtonText, Qt::black);
-    widget->setPalette(palette);
-}
-
 // The About picture at the label's screen scale, so the label's stretch to
 // 64 x 64 leaves it as drawn rather than resampled.
 void showPicture(QLabel* label) {
@@ -47,13 +39,12 @@ TAboutBox::TAboutBox(QWidget* parent)
     m_ui->setupUi(this);
 
     // The box's font first; the labels and the button then set their own size.
+    // Their colours are the palette's, so the box reads in a dark theme too.
     setPixelSize(this, 13);
     const std::initializer_list<QWidget*> boldControls{m_ui->ProductName, m_ui->Version,
                                                        m_ui->Label1, m_ui->OKButton};
-    for (QWidget* widget : boldControls) {
+    for (QWidget* widget : boldControls)
         setPixelSize(widget, 11);
-        setBlackText(widget);
-    }
     // The labels size themselves to their text, from their designed top left.
     for (QLabel* label : {m_ui->ProductName, m_ui->Version, m_ui->Label1})
         label->adjustSize();

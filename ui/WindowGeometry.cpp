@@ -1,6 +1,10 @@
 #include "ui/WindowGeometry.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 WindowGeometry::WindowGeometry(QWidget& window, QSize outerSize)
     : m_window(window)
@@ -29,14 +33,10 @@ int WindowGeometry::height() const {
 }
 
 void WindowGeometry::setTop(int top) {
-    if (top == this->top() && !m_window.testAttribute(Qt::WA_Moved))
-        return;
     m_window.move(left(), top);
 }
 
 void WindowGeometry::setLeft(int left) {
-    if (left == this->left() && !m_window.testAttribute(Qt::WA_Moved))
-        return;
     m_window.move(left, top());
 }
 
@@ -48,6 +48,28 @@ void WindowGeometry::setWidth(int width) {
 void WindowGeometry::setHeight(int height) {
     m_outer = QSize(this->width(), height);
     applySize();
+}
+
+void WindowGeometry::keepOnScreen() {
+    const QRect frame(m_window.pos(), QSize(width(), height()));
+    const qint64 area = qint64{frame.width()} * frame.height();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (const QScreen* screen : screens) {
+        const QRect seen = frame.intersected(screen->geometry());
+        if (2 * qint64{seen.width()} * seen.height() >= area)
+            return;
+    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return;
+    // As near to where it was as the area allows; its top left corner stays
+    // on the area when the window is larger than the area.
+    const QRect available = primary->availableGeometry();
+    const int x =
+        std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width()));
+    const int y =
+        std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height()));
+    m_window.move(x, y);
 }
 
 void WindowGeometry::frameMayHaveChanged() {

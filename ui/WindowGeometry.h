@@ -22,12 +22,17 @@ public:
     int width() const;
     int height() const;
 
-    // Each takes effect at once; a position equal to the current one leaves an
-    // unplaced window to the window manager.
+    // Each takes effect at once. A position given places the window there,
+    // also at 0,0; a window never placed is left to the window manager.
     void setTop(int top);
     void setLeft(int left);
     void setWidth(int width);
     void setHeight(int height);
+
+    // A window that no screen shows at least half of (placed on a screen
+    // since removed, or saved at another scale) is moved onto the primary
+    // screen's available area; one that is seen keeps its exact place.
+    void keepOnScreen();
 
     // Called on show, move and resize of the window: applies the outer size
     // once the frame's margins are first known.

@@ -297,6 +297,8 @@ void TForm1::ReadINIFile() {
         m_geometry.setWidth(*settings.width);
     if (settings.height)
         m_geometry.setHeight(*settings.height);
+    if (settings.top || settings.left)
+        m_geometry.keepOnScreen();
     m_state.batchFilePath = settings.batchFilePath;
     setBatchMode(settings.mode);
     for (std::size_t dialog = 0; dialog < m_fileDialogs.size(); ++dialog) {

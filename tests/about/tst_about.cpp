@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -111,6 +112,8 @@ private slots:
     void controlsFitTheirPanel();
     void designedFonts_data();
     void designedFonts();
+    void coloursFromThePalette_data();
+    void coloursFromThePalette();
 
     void glyphs_data();
     void glyphs();
@@ -233,6 +236,36 @@ void TestAbout::designedFonts() {
     QCOMPARE(widget->font().families().value(0), family);
     QCOMPARE(widget->font().pixelSize(), pixelSize);
     QCOMPARE(widget->font().bold(), bold);
+}
+
+void TestAbout::coloursFromThePalette_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role"); // the colour role its text is drawn in
+    QTest::newRow("product name") << "ProductName" << int(QPalette::WindowText);
+    QTest::newRow("version") << "Version" << int(QPalette::WindowText);
+    QTest::newRow("credit line") << "Label1" << int(QPalette::WindowText);
+    QTest::newRow("OK button") << "OKButton" << int(QPalette::ButtonText);
+}
+
+// In a dark theme the texts are drawn in the theme's light text colour, not
+// a forced black on the dark background.
+void TestAbout::coloursFromThePalette() {
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    const QPalette before = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    QPalette dark = before;
+    for (const QPalette::ColorRole background : {QPalette::Window, QPalette::Button})
+        dark.setColor(background, QColor(0x2d, 0x2d, 0x2d));
+    for (const QPalette::ColorRole text : {QPalette::WindowText, QPalette::ButtonText})
+        dark.setColor(text, QColor(0xee, 0xee, 0xee));
+    QApplication::setPalette(dark);
+
+    TAboutBox box;
+    const auto* widget = box.findChild<QWidget*>(name);
+    QVERIFY(widget);
+    const auto colourRole = static_cast<QPalette::ColorRole>(role);
+    QCOMPARE(widget->palette().color(colourRole), dark.color(colourRole));
 }
 
 void TestAbout::glyphs_data() {

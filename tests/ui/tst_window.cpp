@@ -10,6 +10,7 @@
 #include "ui/Zembrot1.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QByteArrayList>
 #include <QDir>
 #include <QFile>
@@ -68,6 +69,8 @@ private slots:
     void guardShowsError_data();
     void guardShowsError();
     void buttonsCarryHintAndGlyph();
+    void accessibleNames_data();
+    void accessibleNames();
     void views_data();
     void views();
     void modeButtonCycles();
@@ -84,6 +87,8 @@ private slots:
     void refusedSettingsWriteStillCloses();
     void geometryRoundTrip_data();
     void geometryRoundTrip();
+    void restoredPlacement_data();
+    void restoredPlacement();
     void perUserFoldersMadeOnFirstUse();
     void perUserSettingsFolderThatCannotBeMade();
     void runFromButton();
@@ -297,6 +302,45 @@ void TestWindow::buttonsCarryHintAndGlyph() {
     QCOMPARE(list()->sizeHintForRow(0), -1);
     putInList({"/a"});
     QCOMPARE(list()->sizeHintForRow(0), 16);
+}
+
+// What a screen reader is told: the list and the editor by name, and each
+// status value by the caption that labels it.
+void TestWindow::accessibleNames_data() {
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("labelledBy"); // empty: no caption
+
+    QTest::newRow("file list") << "ListBox1"
+                               << "Files to Process"
+                               << "";
+    QTest::newRow("script editor") << "Memo1"
+                                   << "Batch Script"
+                                   << "";
+    QTest::newRow("file count") << "TotF"
+                                << "0"
+                                << "Number of Files:";
+    QTest::newRow("script state") << "BatName"
+                                  << "<No Script Exists>"
+                                  << "Batch Script Name:";
+    QTest::newRow("batch mode") << "BMode"
+                                << "<Execute>"
+                                << "Batching Mode:";
+}
+
+void TestWindow::accessibleNames() {
+    QFETCH(QString, widget);
+    QFETCH(QString, name);
+    QFETCH(QString, labelledBy);
+    createWindow();
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(child(widget.toLatin1().constData()));
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QStringList labels;
+    for (const auto& relation : accessible->relations(QAccessible::Label))
+        labels << relation.first->text(QAccessible::Name);
+    QCOMPARE(labels, labelledBy.isEmpty() ? QStringList() : QStringList{labelledBy});
 }
 
 // ---- views ----
@@ -621,6 +665,44 @@ void TestWindow::geometryRoundTrip() {
         }
         m_form.reset();
     }
+}
+
+// Offscreen there is one screen of 800 x 600, all of it available. The windows
+// stay unshown, where the platform moves nothing.
+void TestWindow::restoredPlacement_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QPoint>("expected");
+
+    const QByteArray size = "Width=222\nHeight=129\n";
+    QTest::newRow("visible: the exact place")
+        << "[Default]\nTop=140\nLeft=250\n" + size << QPoint(250, 140);
+    QTest::newRow("at the top-left corner: comes back there")
+        << "[Default]\nTop=0\nLeft=0\n" + size << QPoint(0, 0);
+    QTest::newRow("half above the screen: kept")
+        << "[Default]\nTop=-64\nLeft=10\n" + size << QPoint(10, -64);
+    QTest::newRow("mostly above the screen: moved down onto it")
+        << "[Default]\nTop=-100\nLeft=10\n" + size << QPoint(10, 0);
+    QTest::newRow("far to the right: moved onto the screen")
+        << "[Default]\nTop=300\nLeft=5000\n" + size << QPoint(800 - 222, 300);
+    QTest::newRow("on a screen no longer there")
+        << "[Default]\nTop=-3000\nLeft=-3000\n" + size << QPoint(0, 0);
+    QTest::newRow("larger than the screen: its corner on the screen")
+        << QByteArray("[Default]\nTop=500\nLeft=700\nWidth=2000\nHeight=1500\n") << QPoint(0, 0);
+    QTest::newRow("only Top saved: Left stays where it was")
+        << "[Default]\nTop=200\n" + size << QPoint(0, 200);
+}
+
+void TestWindow::restoredPlacement() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QPoint, expected);
+    QVERIFY(writeFile(iniPath(), settings));
+    createWindow(false);
+    QCOMPARE(m_form->pos(), expected);
+    // Placed by the program, not left to the window manager.
+    QVERIFY(m_form->testAttribute(Qt::WA_Moved));
+    m_form->close();
+    const QByteArray ini = readAll(iniPath());
+    QCOMPARE(QPoint(iniValue(ini, "Left").toInt(), iniValue(ini, "Top").toInt()), expected);
 }
 
 // Installed or in a read-only folder, the settings and the run file lie in
