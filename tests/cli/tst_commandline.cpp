@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using Arguments = QList<QByteArray>;
@@ -89,12 +90,16 @@ private slots:
     void sameBatchAsTheWindow();
     void windowStart_data();
     void windowStart();
+    void nameNotUtf8ReachesTheBatch_data();
+    void nameNotUtf8ReachesTheBatch();
     void executeRunsTheBatchFile();
 
 private:
     // Runs the program in the work folder without a display, without Qt's
     // platform variable and with a home of its own.
     Finished run(const QStringList& arguments, const QByteArray& input = QByteArray());
+    // The same with each argument's bytes as they are, as a shell passes them.
+    Finished run(const Arguments& arguments, const QByteArray& input = QByteArray());
     QProcessEnvironment environment() const;
     QString work(const QString& name = QString()) const {
         return name.isEmpty() ? m_work->path() : m_work->filePath(name);
@@ -164,10 +169,36 @@ QProcessEnvironment TestCommandLine::environment() const {
 }
 
 Finished TestCommandLine::run(const QStringList& arguments, const QByteArray& input) {
+    Arguments bytes;
+    for (const QString& argument : arguments)
+        bytes << QFile::encodeName(argument);
+    return run(bytes, input);
+}
+
+Finished TestCommandLine::run(const Arguments& arguments, const QByteArray& input) {
+    // QProcess hands its arguments over as UTF-8, which has no spelling for
+    // a name that is not UTF-8: the program is exec'd with the exact bytes
+    // from the child QProcess has set up (pipes, folder), made ready here.
+    const QByteArray program = QFile::encodeName(m_program);
+    std::vector<char*> argv{const_cast<char*>(program.constData())};
+    for (const QByteArray& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.constData()));
+    argv.push_back(nullptr);
+    Arguments variables;
+    for (const QString& variable : environment().toStringList())
+        variables << QFile::encodeName(variable);
+    std::vector<char*> envp;
+    for (const QByteArray& variable : std::as_const(variables))
+        envp.push_back(const_cast<char*>(variable.constData()));
+    envp.push_back(nullptr);
+
     QProcess process;
-    process.setProcessEnvironment(environment());
     process.setWorkingDirectory(work());
-    process.start(m_program, arguments);
+    process.setChildProcessModifier([&] {
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    });
+    process.start(m_program, QStringList());
     Finished finished;
     if (!process.waitForStarted(10000))
         return finished;
@@ -488,6 +519,51 @@ void TestCommandLine::windowStart() {
     QTest::qWait(20);
     QCOMPARE(form.ScriptText(), scriptText);
     form.close();
+}
+
+// A name that is not UTF-8, given on the command line, reaches the batch as
+// its bytes: through the window (listed, then Run Process in the Save mode)
+// and without one.
+void TestCommandLine::nameNotUtf8ReachesTheBatch_data() {
+    QTest::addColumn<bool>("window");
+    QTest::newRow("window") << true;
+    QTest::newRow("without a window") << false;
+}
+
+void TestCommandLine::nameNotUtf8ReachesTheBatch() {
+    QFETCH(bool, window);
+    QVERIFY(writeFile(work("quoted.bsc"), "echo '$1' $4\r\n"));
+    const Arguments names = {"caf\xe9 old.png", "/d/\xff\xfe.txt"};
+    const QByteArray expected = "echo '" + QFile::encodeName(work()) +
+                                "/caf\xe9 old.png' caf\xe9 old\n"
+                                "echo '/d/\xff\xfe.txt' \xff\xfe\n";
+
+    QByteArray batch;
+    if (window) {
+        const CommandLine line =
+            Parse(names + Arguments{"--script", "quoted.bsc"}, Std(QFile::encodeName(work())));
+        QVERIFY(line.action == CommandLine::Action::OpenWindow);
+        QTemporaryDir program;
+        QVERIFY(writeFile(program.filePath("ZEMBROT.INI"), "[Options]\nMode=1\n"));
+        FakeDialogs dialogs;
+        FakeLauncher launcher;
+        dialogs.answers = {{work("window.bat")}};
+        TForm1 form(dialogs, launcher,
+                    zembrot::FilesBesideProgram(Std(QFile::encodeName(program.path())) + '/'));
+        StartWindow(form, CommandLineFileNames(line).strings(), line.scriptFile);
+        QTRY_VERIFY(!form.ScriptText().isEmpty());
+        form.SpeedButton8Click();
+        QCOMPARE(dialogs.errors, QStringList());
+        form.close();
+        batch = readAll(work("window.bat"));
+    } else {
+        const Finished finished =
+            run(Arguments{"--script", "quoted.bsc", "--output", "cli.bat"} + names);
+        QCOMPARE(finished.err, QByteArray());
+        QCOMPARE(finished.exitCode, 0);
+        batch = readAll(work("cli.bat"));
+    }
+    QCOMPARE(batch, expected);
 }
 
 // ---- the foreground run ----
