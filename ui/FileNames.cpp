@@ -1,5 +1,6 @@
 #include "ui/FileNames.h"
 
+#include "engine/NameSplit.h"
 #include "platform/FileDescriptor.h"
 
 #include <algorithm>
@@ -121,14 +122,18 @@ char* FileNames::allocate(std::size_t size) {
     return room;
 }
 
-void FileNames::add(std::string_view name, std::string_view currentFolder) {
+zembrot::NameView FileNames::copy(std::string_view name, std::string_view currentFolder) {
     const AbsoluteParts parts =
         IsAbsolute(name) ? AbsoluteParts{{}, {}, name} : Parts(name, currentFolder);
     char* const copy = allocate(parts.size());
     char* at = copy;
     for (const std::string_view piece : {parts.folder, parts.slash, parts.name})
         at = std::copy(piece.begin(), piece.end(), at);
-    m_names.emplace_back(copy, parts.size());
+    return {copy, parts.size()};
+}
+
+void FileNames::add(std::string_view name, std::string_view currentFolder) {
+    m_names.push_back(copy(name, currentFolder));
 }
 
 int FileNames::addList(const std::string& path, char separator, std::string_view currentFolder) {
@@ -146,19 +151,19 @@ int FileNames::addList(const std::string& path, char separator, std::string_view
     const std::string_view list = read->bytes();
     m_lists.push_back(std::move(read));
 
-    // About one name per 40 bytes, as full names of files go.
-    m_names.reserve(m_names.size() + list.size() / 40);
-    for (std::size_t from = 0; from < list.size();) {
-        std::size_t end = list.find(separator, from);
-        if (end == std::string_view::npos)
-            end = list.size();
-        const std::string_view name = list.substr(from, end - from);
-        if (IsAbsolute(name))
-            m_names.push_back(name);
-        else if (!name.empty())
-            add(name, currentFolder);
-        from = end + 1;
+    // The names are kept where the split left them; only relative ones are
+    // copied, and empty ones dropped.
+    zembrot::NameViews names = zembrot::SplitNames(list, separator);
+    std::size_t kept = 0;
+    for (const zembrot::NameView name : names) {
+        if (!name.empty())
+            names[kept++] = IsAbsolute(name) ? name : copy(name, currentFolder);
     }
+    names.resize(kept);
+    if (m_names.empty())
+        m_names = std::move(names);
+    else
+        m_names.insert(m_names.end(), names.begin(), names.end());
     return 0;
 }
 

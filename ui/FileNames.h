@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/NameSplit.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -37,8 +39,10 @@ private:
 
     // Room for size bytes that never moves, so that views into it stay valid.
     char* allocate(std::size_t size);
+    // A copy of the name, made absolute.
+    zembrot::NameView copy(std::string_view name, std::string_view currentFolder);
 
-    std::vector<std::string_view> m_names;
+    zembrot::NameViews m_names;
     std::vector<std::unique_ptr<ListBytes>> m_lists; // the lists as read
     std::vector<std::unique_ptr<char[]>> m_blocks;   // the copies made
     std::size_t m_blockSize = 0;                     // of the last block
