@@ -15,6 +15,9 @@ void StartWindow(TForm1& form, const std::vector<std::string>& files,
     // Queued, so that a box saying why the script did not load stands over
     // the shown window rather than before it.
     QTimer::singleShot(0, &form, [&form, name = *scriptFile] {
-        RunGuarded(&form, [&] { form.OpenScript(name); });
+        RunGuarded(&form, [&] {
+            form.OpenScript(name);
+            form.showScriptPresence();
+        });
     });
 }

@@ -387,9 +387,13 @@ void TForm1::SpeedButton9Click() {
 }
 
 void TForm1::SpeedButton13Click() {
+    showScriptPresence();
+    showView(m_ui->Panel3, m_ui->Panel4, m_ui->SpeedButton9);
+}
+
+void TForm1::showScriptPresence() {
     m_ui->BatName->setText(ScriptText().isEmpty() ? QStringLiteral("<No Script Exists>")
                                                   : QStringLiteral("<Script Present>"));
-    showView(m_ui->Panel3, m_ui->Panel4, m_ui->SpeedButton9);
 }
 
 // Computed in int, so that 32767 read from the settings goes to 0 rather than

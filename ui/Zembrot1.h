@@ -94,6 +94,9 @@ public:
     // Loads a script file into the editor, as "Open Batch Script" does once a
     // file is chosen; fileName is its bytes. Throws zembrot::Error.
     void OpenScript(const std::string& fileName);
+    // "Batch Script Name" as the return from the editor leaves it: a script
+    // given on the command line is seen in the main view without a visit there.
+    void showScriptPresence();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

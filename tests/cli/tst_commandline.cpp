@@ -465,21 +465,24 @@ void TestCommandLine::windowStart_data() {
     QTest::addColumn<QString>("scriptFile"); // in the work folder; empty for none
     QTest::addColumn<QString>("scriptText"); // the editor's text afterwards
     QTest::addColumn<QString>("box");        // the error box's text; empty for none
+    QTest::addColumn<QString>("scriptName"); // what the main view says of the script
 
+    const QString none = QStringLiteral("<No Script Exists>");
     QTest::newRow("files listed in order and counted")
         << QByteArrayList{"/w/b b.txt", "/w/a", "/w/b b.txt"} << QString() << QString()
-        << QString();
+        << QString() << none;
     QTest::newRow("name that is not UTF-8 listed as its bytes")
-        << QByteArrayList{"/w/caf\xe9 old.png", "/w/\xff"} << QString() << QString() << QString();
-    QTest::newRow("script loaded as Open Batch Script loads it")
+        << QByteArrayList{"/w/caf\xe9 old.png", "/w/\xff"} << QString() << QString() << QString()
+        << none;
+    QTest::newRow("script loaded as Open Batch Script loads it, and shown as present")
         << QByteArrayList{"/w/a"} << QStringLiteral("one.bsc") << QStringLiteral("<$1> $4 $5\r\n")
-        << QString();
+        << QString() << QStringLiteral("<Script Present>");
     QTest::newRow("script that cannot be opened: the designed box")
         << QByteArrayList() << QStringLiteral("none.bsc") << QString()
-        << QStringLiteral("Cannot open file @W@/none.bsc.");
+        << QStringLiteral("Cannot open file @W@/none.bsc.") << none;
     QTest::newRow("script over 32K: the designed box")
         << QByteArrayList() << QStringLiteral("big.bsc") << QString()
-        << QStringLiteral("Text greater than 32K.");
+        << QStringLiteral("Text greater than 32K.") << none;
 }
 
 void TestCommandLine::windowStart() {
@@ -487,6 +490,7 @@ void TestCommandLine::windowStart() {
     QFETCH(QString, scriptFile);
     QFETCH(QString, scriptText);
     QFETCH(QString, box);
+    QFETCH(QString, scriptName);
     box.replace(QStringLiteral("@W@"), work());
 
     QTemporaryDir program;
@@ -518,6 +522,7 @@ void TestCommandLine::windowStart() {
         QTRY_COMPARE(form.ScriptText(), scriptText);
     QTest::qWait(20);
     QCOMPARE(form.ScriptText(), scriptText);
+    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("BatName"))->text(), scriptName);
     form.close();
 }
 
