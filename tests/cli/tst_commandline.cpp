@@ -469,8 +469,8 @@ void TestCommandLine::windowStart_data() {
 
     const QString none = QStringLiteral("<No Script Exists>");
     QTest::newRow("files listed in order and counted")
-        << QByteArrayList{"/w/b b.txt", "/w/a", "/w/b b.txt"} << QString() << QString()
-        << QString() << none;
+        << QByteArrayList{"/w/b b.txt", "/w/a", "/w/b b.txt"} << QString() << QString() << QString()
+        << none;
     QTest::newRow("name that is not UTF-8 listed as its bytes")
         << QByteArrayList{"/w/caf\xe9 old.png", "/w/\xff"} << QString() << QString() << QString()
         << none;
@@ -577,10 +577,10 @@ void TestCommandLine::nameNotUtf8ReachesTheBatch() {
 // exactly the files its lines name, whatever blanks the names hold.
 void TestCommandLine::executeRunsTheBatchFile() {
     QVERIFY(writeFile(work("touch.bsc"), "touch \"$4.done\"\r\n"));
-    const Finished finished = run(QStringList{"--script", "touch.bsc", "--output", "out/run me.sh",
-                                              "--execute", "a b.txt", "two  blanks", " lead.c",
-                                              "--names-from", "-"},
-                                  QByteArray("from input.png\n"));
+    const Finished finished =
+        run(QStringList{"--script", "touch.bsc", "--output", "out/run me.sh", "--execute",
+                        "a b.txt", "two  blanks", " lead.c", "--names-from", "-"},
+            QByteArray("from input.png\n"));
     QCOMPARE(finished.err, QByteArray());
     QCOMPARE(finished.exitCode, 0);
     QCOMPARE(readAll(work("out/run me.sh")),
