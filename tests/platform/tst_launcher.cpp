@@ -9,8 +9,8 @@
 #include <QtTest>
 
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -264,7 +264,8 @@ void TestLauncher::foregroundRun() {
 
     QCOMPARE(Detached().runInForeground(batch), status);
     // Awaited: its effects are there at once, and no child is left.
-    QCOMPARE(readAll(m_work->filePath("sub/where")), QFile::encodeName(m_work->filePath("sub")) + "\n");
+    QCOMPARE(readAll(m_work->filePath("sub/where")),
+             QFile::encodeName(m_work->filePath("sub")) + "\n");
     QVERIFY(DescendantsEnded());
     struct sigaction after {};
     QCOMPARE(::sigaction(SIGINT, nullptr, &after), 0);
