@@ -36,7 +36,7 @@ public:
     void setFileCountText(std::string_view) override {}
     void beep() override {}
     void showError(std::string_view) override {}
-    std::optional<std::string> executeDialog(const zembrot::FileDialogSpec&) override {
+    std::optional<std::string> executeDialog(const zembrot::FileDialogSetup&) override {
         return m_batch;
     }
     void launch(const std::string&) override {}

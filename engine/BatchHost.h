@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/BatchMode.h"
-#include "engine/FileDialogSpec.h"
+#include "engine/FileDialogSetup.h"
 
 #include <cstddef>
 #include <optional>
@@ -34,7 +34,7 @@ public:
     virtual void showError(std::string_view message) = 0;
 
     // Shows the dialog; the confirmed full name, or nothing on a cancel.
-    virtual std::optional<std::string> executeDialog(const FileDialogSpec& spec) = 0;
+    virtual std::optional<std::string> executeDialog(const FileDialogSetup& setup) = 0;
 
     // Starts the batch file without waiting for it; throws Error when it cannot start.
     virtual void launch(const std::string& batchFile) = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/BatchMode.h"
-#include "engine/FileDialogSpec.h"
+#include "engine/FileDialogSetup.h"
 #include "settings/ProfileFile.h"
 #include "settings/ProgramFiles.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FileDialogSpec.h"
+#include "engine/FileDialogSetup.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,8 +20,8 @@ public:
     // Shows a file dialog. It opens in lastFileName's folder when there is one,
     // else in initialDirectory, else in the current working directory. The
     // confirmed full names in native separators, in the dialog's order: one,
-    // or several when the spec allows a multiple selection; none on a cancel.
-    virtual QStringList runFileDialog(QWidget* parent, const zembrot::FileDialogSpec& spec,
+    // or several when the setup allows a multiple selection; none on a cancel.
+    virtual QStringList runFileDialog(QWidget* parent, const zembrot::FileDialogSetup& setup,
                                       const QString& initialDirectory,
                                       const QString& lastFileName) = 0;
 

@@ -65,13 +65,13 @@ QString refusal(const QString& fileName, unsigned options) {
     return {};
 }
 
-// The file mode the spec asks for: an open dialog takes existing files, one
+// The file mode the setup asks for: an open dialog takes existing files, one
 // or several; a save dialog any name.
-QFileDialog::FileMode fileModeOf(const zembrot::FileDialogSpec& spec) {
-    if (!(spec.options & zembrot::FileMustExist))
+QFileDialog::FileMode fileModeOf(const zembrot::FileDialogSetup& setup) {
+    if (!(setup.options & zembrot::FileMustExist))
         return QFileDialog::AnyFile;
-    return (spec.options & zembrot::AllowMultiSelect) ? QFileDialog::ExistingFiles
-                                                      : QFileDialog::ExistingFile;
+    return (setup.options & zembrot::AllowMultiSelect) ? QFileDialog::ExistingFiles
+                                                       : QFileDialog::ExistingFile;
 }
 
 } // namespace
@@ -90,19 +90,19 @@ QString QtDialogs::qtFilter(std::string_view filter) {
     return entries.join(QStringLiteral(";;"));
 }
 
-QStringList QtDialogs::runFileDialog(QWidget* parent, const zembrot::FileDialogSpec& spec,
+QStringList QtDialogs::runFileDialog(QWidget* parent, const zembrot::FileDialogSetup& setup,
                                      const QString& initialDirectory, const QString& lastFileName) {
     QString lastFile = lastFileName;
     for (;;) {
-        QFileDialog dialog(parent, Utf8ToQString(spec.title));
+        QFileDialog dialog(parent, Utf8ToQString(setup.title));
         dialog.setOption(QFileDialog::DontUseNativeDialog, !m_native);
-        dialog.setAcceptMode(spec.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(fileModeOf(spec));
+        dialog.setAcceptMode(setup.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(fileModeOf(setup));
         dialog.setOption(QFileDialog::DontConfirmOverwrite,
-                         !(spec.options & zembrot::OverwritePrompt));
-        dialog.setNameFilters(qtFilter(spec.filter).split(QStringLiteral(";;")));
-        if (!spec.defaultExtension.empty())
-            dialog.setDefaultSuffix(Utf8ToQString(spec.defaultExtension));
+                         !(setup.options & zembrot::OverwritePrompt));
+        dialog.setNameFilters(qtFilter(setup.filter).split(QStringLiteral(";;")));
+        if (!setup.defaultExtension.empty())
+            dialog.setDefaultSuffix(Utf8ToQString(setup.defaultExtension));
 
         // The folder is always set: left alone, Qt opens the folder it visited last.
         const QFileInfo last(lastFile);
@@ -118,7 +118,7 @@ QStringList QtDialogs::runFileDialog(QWidget* parent, const zembrot::FileDialogS
         if (dialog.exec() != QDialog::Accepted)
             return {};
         QStringList chosen = dialog.selectedFiles();
-        if (!(spec.options & zembrot::AllowMultiSelect) && chosen.size() > 1)
+        if (!(setup.options & zembrot::AllowMultiSelect) && chosen.size() > 1)
             chosen.resize(1);
 
         // Qt's dialog lets these through (and a native one may); the first name
@@ -126,7 +126,7 @@ QStringList QtDialogs::runFileDialog(QWidget* parent, const zembrot::FileDialogS
         QString why;
         for (QString& name : chosen) {
             name = QFileInfo(name).absoluteFilePath();
-            why = refusal(name, spec.options);
+            why = refusal(name, setup.options);
             if (!why.isEmpty()) {
                 if (QFileInfo(name).absoluteDir().exists())
                     lastFile = name;
@@ -136,7 +136,7 @@ QStringList QtDialogs::runFileDialog(QWidget* parent, const zembrot::FileDialogS
         }
         if (why.isEmpty())
             return chosen;
-        QMessageBox::warning(parent, Utf8ToQString(spec.title), why);
+        QMessageBox::warning(parent, Utf8ToQString(setup.title), why);
     }
 }
 

@@ -15,7 +15,7 @@ public:
     explicit QtDialogs(bool nativeFileDialogs = true)
         : m_native(nativeFileDialogs) {}
 
-    QStringList runFileDialog(QWidget* parent, const zembrot::FileDialogSpec& spec,
+    QStringList runFileDialog(QWidget* parent, const zembrot::FileDialogSetup& setup,
                               const QString& initialDirectory,
                               const QString& lastFileName) override;
     void beep() override;

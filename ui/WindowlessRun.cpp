@@ -33,7 +33,7 @@ private:
     void setFileCountText(std::string_view) override {}
     void beep() override {}
     void showError(std::string_view message) override { m_refusal = std::string(message); }
-    std::optional<std::string> executeDialog(const zembrot::FileDialogSpec&) override {
+    std::optional<std::string> executeDialog(const zembrot::FileDialogSetup&) override {
         return m_output;
     }
     // The Save mode launches nothing; --execute runs the batch afterwards.

@@ -656,7 +656,7 @@ void TForm1::updatePreview() {
 
 // ---- file dialogs ----
 
-QStringList TForm1::runDialog(const zembrot::FileDialogSpec& dialog) {
+QStringList TForm1::runDialog(const zembrot::FileDialogSetup& dialog) {
     FileDialogState& state = dialogState(dialog.id);
     QStringList names =
         m_dialogs.runFileDialog(this, dialog, state.initialDirectory, state.lastFileName);
@@ -707,7 +707,7 @@ void TForm1::showError(std::string_view message) {
     m_dialogs.showError(this, Utf8ToQString(message));
 }
 
-std::optional<std::string> TForm1::executeDialog(const zembrot::FileDialogSpec& dialog) {
+std::optional<std::string> TForm1::executeDialog(const zembrot::FileDialogSetup& dialog) {
     const QStringList names = runDialog(dialog);
     if (names.isEmpty())
         return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/BatchHost.h"
-#include "engine/FileDialogSpec.h"
+#include "engine/FileDialogSetup.h"
 #include "settings/ProgramFiles.h"
 #include "ui/NameBlock.h"
 #include "ui/ScriptFile.h"
@@ -119,7 +119,7 @@ private:
     void setFileCountText(std::string_view text) override;
     void beep() override;
     void showError(std::string_view message) override;
-    std::optional<std::string> executeDialog(const zembrot::FileDialogSpec& dialog) override;
+    std::optional<std::string> executeDialog(const zembrot::FileDialogSetup& dialog) override;
     void launch(const std::string& batchFile) override;
 
     struct FileDialogState {
@@ -146,7 +146,7 @@ private:
     void buildPopupMenu();
     void showPopupMenu(const QPoint& globalPos);
     // Runs the dialog with its kept state; the last name confirmed is kept.
-    QStringList runDialog(const zembrot::FileDialogSpec& dialog);
+    QStringList runDialog(const zembrot::FileDialogSetup& dialog);
     FileDialogState& dialogState(zembrot::DialogId dialog);
     const FileDialogState& dialogState(zembrot::DialogId dialog) const;
     template <typename Handler> void guarded(Handler&& handler);

@@ -415,9 +415,9 @@ void TestBatchRun::modes() {
     QCOMPARE(readAll(batch), QByteArray("echo a\necho b\n"));
     QVERIFY(host.files.empty());
     if (asks) {
-        QCOMPARE(host.dialogSpec, &zembrot::kSaveBatchDialog);
-        QCOMPARE(host.dialogSpec->title, std::string_view("Save Batch Script"));
-        QCOMPARE(host.dialogSpec->defaultExtension, std::string_view("bsc"));
+        QCOMPARE(host.dialogSetup, &zembrot::kSaveBatchDialog);
+        QCOMPARE(host.dialogSetup->title, std::string_view("Save Batch Script"));
+        QCOMPARE(host.dialogSetup->defaultExtension, std::string_view("bsc"));
     }
 }
 

@@ -25,7 +25,7 @@ public:
         QString lastFileName;
     };
 
-    QStringList runFileDialog(QWidget*, const zembrot::FileDialogSpec& dialog,
+    QStringList runFileDialog(QWidget*, const zembrot::FileDialogSetup& dialog,
                               const QString& initialDirectory,
                               const QString& lastFileName) override {
         calls.append({dialog.id, Utf8ToQString(dialog.title), initialDirectory, lastFileName});
@@ -45,7 +45,7 @@ public:
     }
 
     std::deque<QStringList> answers;
-    std::function<void(const zembrot::FileDialogSpec&)> whileOpen;
+    std::function<void(const zembrot::FileDialogSetup&)> whileOpen;
     QList<Call> calls;
     int beeps = 0;
     QStringList errors;

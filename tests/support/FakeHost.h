@@ -17,7 +17,7 @@ public:
     std::optional<std::string> dialogAnswer; // nothing: the dialog is cancelled
     zembrot::Launcher* launcher = nullptr;   // nothing: a launch only gets recorded
     std::vector<std::string> events;
-    const zembrot::FileDialogSpec* dialogSpec = nullptr;
+    const zembrot::FileDialogSetup* dialogSetup = nullptr;
     // Called with the index of every name the run asks for, maybe from
     // several threads at once; it may throw to stand for a failing list.
     std::function<void(std::size_t)> onName;
@@ -41,8 +41,8 @@ public:
     void showError(std::string_view message) override {
         events.push_back("error " + std::string(message));
     }
-    std::optional<std::string> executeDialog(const zembrot::FileDialogSpec& spec) override {
-        dialogSpec = &spec;
+    std::optional<std::string> executeDialog(const zembrot::FileDialogSetup& setup) override {
+        dialogSetup = &setup;
         events.push_back("dialog");
         return dialogAnswer;
     }

@@ -15,7 +15,7 @@
 
 namespace {
 
-const zembrot::FileDialogSpec& specOf(zembrot::DialogId id) {
+const zembrot::FileDialogSetup& setupOf(zembrot::DialogId id) {
     switch (id) {
     case zembrot::DialogId::OpenFiles:
         return zembrot::kOpenFilesDialog;
@@ -175,7 +175,7 @@ void TestQtDialogs::dialogSetUp() {
     });
 
     QWidget parent;
-    const auto result = m_dialogs.runFileDialog(&parent, specOf(id), m_dir->path(), QString());
+    const auto result = m_dialogs.runFileDialog(&parent, setupOf(id), m_dir->path(), QString());
     QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
     QVERIFY(answerer.allAnswered());
     QCOMPARE(result, QStringList()); // a cancel gives no name
@@ -293,7 +293,7 @@ void TestQtDialogs::confirmedName() {
         answerer.expect("QMessageBox", [](QWidget* box) { press(box, QMessageBox::Yes); });
 
     QWidget parent;
-    const auto result = m_dialogs.runFileDialog(&parent, specOf(id), m_dir->path(), QString());
+    const auto result = m_dialogs.runFileDialog(&parent, setupOf(id), m_dir->path(), QString());
     QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
     QVERIFY(answerer.allAnswered());
     QCOMPARE(result, QStringList{QDir::toNativeSeparators(path(confirmed))});

@@ -1328,7 +1328,9 @@ void TestWindow::noDropWhileRunLasts() {
     QMimeData data;
     data.setData(QStringLiteral("text/uri-list"), "file:///data/late.txt\r\n");
     Qt::DropAction during = Qt::CopyAction;
-    m_dialogs->whileOpen = [&](const zembrot::FileDialogSpec&) { during = sendDrop("TotF", data); };
+    m_dialogs->whileOpen = [&](const zembrot::FileDialogSetup&) {
+        during = sendDrop("TotF", data);
+    };
     press("SpeedButton8");
 
     QCOMPARE(during, Qt::IgnoreAction);

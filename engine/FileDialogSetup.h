@@ -21,7 +21,7 @@ enum DialogOption : unsigned {
 
 // What a file dialog looks like and accepts. The filter is written as
 // "Description|pattern|Description|pattern"; the dialog maps it onto its toolkit.
-struct FileDialogSpec {
+struct FileDialogSetup {
     DialogId id;
     bool save; // a save dialog; otherwise an open dialog
     std::string_view title;
@@ -34,22 +34,22 @@ inline constexpr std::string_view kScriptFilter =
     "Batch Scripts (*.bsc)|*.bsc|Batch Files (*.bat)|*.bat|Text Files (*.txt)|*.txt|"
     "All Files (*.*)|*.*";
 
-inline constexpr FileDialogSpec kOpenFilesDialog{
+inline constexpr FileDialogSetup kOpenFilesDialog{
     DialogId::OpenFiles,       false,
     "Select Files to Process", "",
     "All files (*.*)|*.*",     HideReadOnly | PathMustExist | FileMustExist | AllowMultiSelect};
 
-inline constexpr FileDialogSpec kOpenScriptDialog{
+inline constexpr FileDialogSetup kOpenScriptDialog{
     DialogId::OpenScript, false,
     "Open Batch Script",  "",
     kScriptFilter,        HideReadOnly | PathMustExist | FileMustExist};
 
-inline constexpr FileDialogSpec kSaveScriptDialog{
+inline constexpr FileDialogSetup kSaveScriptDialog{
     DialogId::SaveScript, true,
     "Save Batch Script",  "bsc",
     kScriptFilter,        OverwritePrompt | HideReadOnly | PathMustExist | NoReadOnlyReturn};
 
-inline constexpr FileDialogSpec kSaveBatchDialog{
+inline constexpr FileDialogSetup kSaveBatchDialog{
     DialogId::SaveBatch,
     true,
     "Save Batch Script",
