@@ -76,6 +76,22 @@ QByteArray pictureUriList(int count) {
 // Dragged data as the platform hands it over from another program: the URL
 // list as bytes, read when asked for. (A QMimeData filled with setData keeps
 // a URL list as URL objects instead, which would measure Qt, not the drop.)
+// A window over a fresh program folder, with stand-in dialogs and launcher,
+// shown at size (or the size it starts with, when that is not valid).
+struct ShownWindow {
+    explicit ShownWindow(QSize size = QSize()) {
+        if (size.isValid())
+            form.resize(size);
+        form.show();
+    }
+
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    FakeLauncher launcher;
+    const QString programDirectory = QDir::toNativeSeparators(dir.path()) + QDir::separator();
+    TForm1 form{dialogs, launcher, programDirectory};
+};
+
 class ForeignUriList final : public QMimeData {
 public:
     explicit ForeignUriList(QByteArray bytes)
@@ -122,13 +138,9 @@ void BenchDrop::drop() {
     QFETCH(int, count);
     QFETCH(bool, listShown);
     QFETCH(long, barKilobytes);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    FakeDialogs dialogs;
-    FakeLauncher launcher;
-    TForm1 form(dialogs, launcher, QDir::toNativeSeparators(dir.path()) + QDir::separator());
-    form.resize(460, 250);
-    form.show();
+    ShownWindow window(QSize(460, 250));
+    QVERIFY(window.dir.isValid());
+    TForm1& form = window.form;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto* list = form.findChild<QListView*>(QStringLiteral("ListBox1"));
     if (listShown)
@@ -188,13 +200,9 @@ void BenchDrop::runFromButton_data() {
 // the list emptied and the count shown once.
 void BenchDrop::runFromButton() {
     QFETCH(int, count);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    FakeDialogs dialogs;
-    FakeLauncher launcher;
-    const QString programDirectory = QDir::toNativeSeparators(dir.path()) + QDir::separator();
-    TForm1 form(dialogs, launcher, programDirectory);
-    form.show();
+    ShownWindow window;
+    QVERIFY(window.dir.isValid());
+    TForm1& form = window.form;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     dropPictures(form, count);
     form.SpeedButton9Click();
@@ -207,10 +215,11 @@ void BenchDrop::runFromButton() {
         form.findChild<QToolButton*>(QStringLiteral("SpeedButton8"))->click();
         form.repaint();
     }
-    QCOMPARE(launcher.launched.size(), 1);
+    QCOMPARE(window.launcher.launched.size(), 1);
     QCOMPARE(form.fileList().count(), std::size_t(0));
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("TotF"))->text(), QStringLiteral("0"));
-    QVERIFY(QFileInfo(programDirectory + QStringLiteral("RUN_BAT.BAT")).size() > count * 100);
+    QVERIFY(QFileInfo(window.programDirectory + QStringLiteral("RUN_BAT.BAT")).size() >
+            count * 100);
 }
 
 void BenchDrop::previewWhileTyping_data() {
@@ -227,13 +236,9 @@ void BenchDrop::previewWhileTyping_data() {
 void BenchDrop::previewWhileTyping() {
     QFETCH(int, count);
     QFETCH(int, scriptBytes);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    FakeDialogs dialogs;
-    FakeLauncher launcher;
-    TForm1 form(dialogs, launcher, QDir::toNativeSeparators(dir.path()) + QDir::separator());
-    form.resize(800, 600);
-    form.show();
+    ShownWindow window(QSize(800, 600));
+    QVERIFY(window.dir.isValid());
+    TForm1& form = window.form;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     dropPictures(form, count);
     form.SpeedButton9Click();
