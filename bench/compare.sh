@@ -25,14 +25,8 @@ for tool in mawk sed cat; do
     command -v "$tool" >/dev/null || { echo "compare.sh: $tool is missing" >&2; exit 1; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zembrot-compare.XXXXXX")
-trap 'rm -rf "$work"' EXIT INT TERM
-cd "$work"
-
-"$expand" --names "$count" > names.txt
-# The 3-line script with 6 tokens; the names are /dir/stem.ext with one dot
-# and no "$", "&" or "\", so the sed and mawk forms below expand them alike.
-printf 'echo "$4"\r\nmkdir -p "$3/done"\r\ncp "$1" "$3/done/$4.$5.bak"\r\n' > script.bsc
+name=compare
+. "$here/timing.sh"
 
 run_ours() { "$expand" names.txt script.bsc out.txt; }
 
@@ -71,23 +65,6 @@ run_sed() {
 }
 
 run_cat() { cat reference.txt > out.txt; }
-
-now() { date +%s.%N; }
-
-# One timed run of a tool into a new file; appends the seconds to times.<tool>.
-timed() {
-    rm -f out.txt # outside the clock: removing a large file takes time too
-    start=$(now)
-    "run_$1"
-    end=$(now)
-    echo "$start $end" | awk '{ printf "%.4f\n", $2 - $1 }' >> "times.$1"
-}
-
-# The median of the numbers in a file, one a line.
-median() {
-    sort -n "$1" | awk '{ t[NR] = $1 }
-        END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
-}
 
 run_ours
 mv out.txt reference.txt

@@ -20,26 +20,11 @@ for tool in "$program" "$expand"; do
     [ -x "$tool" ] || { echo "windowless.sh: build $tool first" >&2; exit 1; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zembrot-windowless.XXXXXX")
-trap 'rm -rf "$work"' EXIT INT TERM
-cd "$work"
-
-"$expand" --names "$count" > names.txt
-printf 'echo "$4"\r\nmkdir -p "$3/done"\r\ncp "$1" "$3/done/$4.$5.bak"\r\n' > script.bsc
+name=windowless
+. "$here/timing.sh"
 
 run_engine() { "$expand" names.txt script.bsc out.txt; }
 run_windowless() { "$program" --script script.bsc --output out.txt --names-from - < names.txt; }
-
-now() { date +%s.%N; }
-# One timed run into a file removed before the clock starts; prints seconds.
-timed() {
-    rm -f out.txt
-    start=$(now)
-    "run_$1"
-    end=$(now)
-    echo "$start $end" | awk '{ printf "%.4f\n", $2 - $1 }'
-}
-median() { sort -n | awk '{ t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'; }
 
 run_engine && mv out.txt reference.txt
 run_windowless
@@ -47,15 +32,13 @@ cmp -s out.txt reference.txt || { echo "windowless.sh: the two runs wrote other 
 
 i=0
 while [ "$i" -lt "$rounds" ]; do
-    e=$(timed engine)
-    w=$(timed windowless)
-    echo "$e" >> times.engine
-    echo "$w" >> times.windowless
-    echo "$e $w" | awk '{ printf "%.4f\n", $2 / $1 }' >> ratios
+    timed engine
+    timed windowless
     i=$((i + 1))
 done
+paste times.windowless times.engine | awk '{ printf "%.4f\n", $1 / $2 }' > ratios
 
 echo "$count names from standard input, 3-line script, $(wc -c < reference.txt) bytes of batch, $rounds rounds"
-printf 'engine alone %8.3f s (zembrot_expand)\n' "$(median < times.engine)"
-printf 'windowless   %8.3f s (zembrot --names-from -)\n' "$(median < times.windowless)"
-printf 'windowless/engine %.2fx (median of the rounds; bar: at most 1.2)\n' "$(median < ratios)"
+printf 'engine alone %8.3f s (zembrot_expand)\n' "$(median times.engine)"
+printf 'windowless   %8.3f s (zembrot --names-from -)\n' "$(median times.windowless)"
+printf 'windowless/engine %.2fx (median of the rounds; bar: at most 1.2)\n' "$(median ratios)"
