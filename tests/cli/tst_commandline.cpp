@@ -499,10 +499,7 @@ void TestCommandLine::windowStart() {
     TForm1 form(dialogs, launcher, QDir::toNativeSeparators(program.path()) + QDir::separator());
     QString shown;
     if (!box.isEmpty()) {
-        m_modal->expect("QMessageBox", [&](QWidget* widget) {
-            shown = static_cast<QMessageBox*>(widget)->text();
-            static_cast<QMessageBox*>(widget)->accept();
-        });
+        m_modal->expectMessageBox(&shown);
     }
     std::vector<std::string> names;
     for (const QByteArray& file : files)

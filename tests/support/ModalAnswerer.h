@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -28,6 +29,15 @@ public:
 
     void expect(const char* className, Handler handler) {
         m_queue.emplace_back(className, std::move(handler));
+    }
+
+    // A message box: its text goes into *text, and it is accepted.
+    void expectMessageBox(QString* text) {
+        expect("QMessageBox", [text](QWidget* widget) {
+            auto* box = static_cast<QMessageBox*>(widget);
+            *text = box->text();
+            box->accept();
+        });
     }
 
     bool allAnswered() const { return m_queue.empty(); }

@@ -739,10 +739,7 @@ void TestWindow::perUserSettingsFolderThatCannotBeMade() {
     m_form = std::make_unique<TForm1>(*m_dialogs, *m_launcher, files);
     m_form->show();
     QString message;
-    m_modal->expect("QMessageBox", [&](QWidget* widget) {
-        message = static_cast<QMessageBox*>(widget)->text();
-        static_cast<QMessageBox*>(widget)->accept();
-    });
+    m_modal->expectMessageBox(&message);
     press("SpeedButton11");
     QVERIFY(m_modal->allAnswered());
     QCOMPARE(message, QStringLiteral("Unable to write to %1.").arg(settingsFile));
@@ -1502,10 +1499,7 @@ void TestWindow::scriptLoadErrorKeepsText() {
     const QString missing = m_dir->filePath(QStringLiteral("missing.bsc"));
     m_dialogs->answers = {{missing}};
     QString message;
-    m_modal->expect("QMessageBox", [&](QWidget* widget) {
-        message = static_cast<QMessageBox*>(widget)->text();
-        static_cast<QMessageBox*>(widget)->accept();
-    });
+    m_modal->expectMessageBox(&message);
     press("SpeedButton15");
     QVERIFY(m_modal->allAnswered());
     QCOMPARE(message, QStringLiteral("Cannot open file %1.").arg(missing));
