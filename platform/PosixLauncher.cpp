@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileIo.h"
+#include "platform/Folders.h"
 
 #include <cerrno>
 #include <csignal>
@@ -36,14 +37,20 @@ std::string FindTerminal() {
         return {};
     const char* pathVar = std::getenv("PATH");
     std::string_view dirs = pathVar ? pathVar : "";
+    // The terminal is started in the batch's folder, so a relative entry (an
+    // empty one is the working directory) is made absolute here: there it
+    // would name another program, or one the batch's folder provides.
+    const std::optional<std::string> workingFolder = CurrentFolder();
     while (!dirs.empty()) {
         const std::size_t colon = dirs.find(':');
-        // An empty entry is the working directory.
         const std::string_view dir = dirs.substr(0, colon);
-        std::string candidate(dir.empty() ? std::string_view(".") : dir);
+        std::string candidate;
+        if (!dir.starts_with('/') && workingFolder)
+            candidate = *workingFolder + '/';
+        candidate += dir;
         candidate += '/';
         candidate += kTerminal;
-        if (::access(candidate.c_str(), X_OK) == 0)
+        if (candidate.starts_with('/') && ::access(candidate.c_str(), X_OK) == 0)
             return candidate;
         if (colon == std::string_view::npos)
             break;

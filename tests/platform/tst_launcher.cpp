@@ -100,6 +100,7 @@ private slots:
     void runsTheBatchFileItself();
     void relativeBatchName();
     void runningBatchKeepsItsFile();
+    void terminalStaysOpenUntilEnter_data();
     void terminalStaysOpenUntilEnter();
     void foregroundRun_data();
     void foregroundRun();
@@ -200,7 +201,16 @@ void TestLauncher::runningBatchKeepsItsFile() {
     QCOMPARE(readAll(m_work->filePath("log")), QByteArray("second done\nfirst done\n"));
 }
 
+// The terminal is found on PATH, also through a relative entry, which names a
+// folder from the program's working directory and not from the batch's.
+void TestLauncher::terminalStaysOpenUntilEnter_data() {
+    QTest::addColumn<bool>("relativeEntry");
+    QTest::newRow("absolute PATH entry") << false;
+    QTest::newRow("relative PATH entry") << true;
+}
+
 void TestLauncher::terminalStaysOpenUntilEnter() {
+    QFETCH(bool, relativeEntry);
     const QString log = m_work->filePath("log");
     const QString bin = m_work->filePath("bin");
     QVERIFY(QDir().mkdir(log) && QDir().mkdir(bin));
@@ -214,15 +224,22 @@ void TestLauncher::terminalStaysOpenUntilEnter() {
     const int keys = ::open(keyboard.constData(), O_RDWR | O_CLOEXEC);
     QVERIFY(keys >= 0);
 
-    const std::string batch = m_work->filePath("run me.bat").toStdString();
+    QVERIFY(QDir(m_work->path()).mkdir("sub"));
+    const std::string batch = m_work->filePath("sub/run me.bat").toStdString();
     QVERIFY(writeFile(batch, "echo from the batch\nexit 3\n"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_work->path()));
+    QString error;
     {
-        const ScopedEnvironment path("PATH", QFile::encodeName(bin) + ":" + qgetenv("PATH"));
+        const QByteArray entry = relativeEntry ? "bin" : QFile::encodeName(bin);
+        const ScopedEnvironment path("PATH", entry + ":" + qgetenv("PATH"));
         const ScopedEnvironment display("DISPLAY", ":99");
         const ScopedEnvironment standIn("TERMINAL_STAND_IN_LOG", QFile::encodeName(log));
         zembrot::PosixLauncher launcher;
-        QCOMPARE(LaunchError(launcher, batch), QString());
+        error = LaunchError(launcher, batch);
     }
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(error, QString());
 
     QTRY_COMPARE(readAll(log + "/screen"),
                  QByteArray("from the batch\n"
@@ -281,7 +298,7 @@ void TestLauncher::failuresToStart_data() {
         const char* const start = foreground ? "in the foreground" : "detached";
         QTest::addRow("no such interpreter, %s", start) << "/nonexistent/sh" << true << foreground;
         QTest::addRow("interpreter is not executable, %s", start)
-            << "/etc/hostname" << true << foreground;
+            << "@work@/not executable" << true << foreground;
         QTest::addRow("batch file missing, %s", start) << "/bin/sh" << false << foreground;
     }
 }
@@ -294,6 +311,11 @@ void TestLauncher::failuresToStart() {
     const std::string batch = m_work->filePath("run me.bat").toStdString();
     if (batchExists)
         QVERIFY(writeFile(batch, "touch started\n"));
+    // A file of our own without execute bits, which even root cannot run.
+    if (interpreter.startsWith("@work@/")) {
+        interpreter = m_work->filePath(interpreter.mid(7));
+        QVERIFY(writeFile(interpreter, "#!/bin/sh\ntouch started\n"));
+    }
     zembrot::PosixLauncher launcher = Detached(interpreter.toStdString());
     QString error;
     if (foreground) {
