@@ -27,11 +27,10 @@ int FileDescriptor::close() {
     const int fd = std::exchange(m_fd, -1);
     if (fd < 0)
         return EBADF;
-    // On Linux the descriptor is gone even when close() reports EINTR; it
-    // must not be closed again.
-    if (::close(fd) != 0 && errno != EINTR)
-        return errno;
-    return 0;
+    // On Linux the descriptor is gone even when close() reports EINTR, so it
+    // is not closed again; but a write still on its way may be lost, so the
+    // caller hears of it.
+    return ::close(fd) == 0 ? 0 : errno;
 }
 
 } // namespace zembrot
