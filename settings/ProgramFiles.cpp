@@ -88,7 +88,9 @@ ProgramFacts FindProgramFacts() {
     facts.configHome = Variable("XDG_CONFIG_HOME");
     facts.stateHome = Variable("XDG_STATE_HOME");
     facts.home = Variable("HOME");
-    facts.accountHome = AccountHome();
+    // Asked only when needed: the account database may be a slow network one.
+    if (!IsAbsolute(facts.home))
+        facts.accountHome = AccountHome();
     return facts;
 }
 

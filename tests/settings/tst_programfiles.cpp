@@ -53,18 +53,11 @@ QByteArray PerUser(const QByteArray& config, const QByteArray& state, const QByt
     return config + "zembrot/ZEMBROT.INI\n" + state + "zembrot/\n" + dialogs + '\n';
 }
 
-// Copies the probe to a path given as bytes, which QFile could not name.
+// Copies the probe, with its mode, to a path given as bytes, which QFile could
+// not name.
 bool CopyProbe(const std::string& to) {
-    QFile source(QStringLiteral(ZEMBROT_PROGRAM_FILES_PROBE));
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = source.readAll();
-    FILE* target = std::fopen(to.c_str(), "wb");
-    if (!target)
-        return false;
-    const bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()),
-                                     target) == static_cast<std::size_t>(bytes.size());
-    return std::fclose(target) == 0 && written && ::chmod(to.c_str(), 0755) == 0;
+    std::error_code error;
+    return std::filesystem::copy_file(ZEMBROT_PROGRAM_FILES_PROBE, to, error);
 }
 
 } // namespace
