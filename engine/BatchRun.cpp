@@ -2,6 +2,7 @@
 
 #include "engine/BatchWriter.h"
 #include "engine/ErrorTexts.h"
+#include "platform/Folders.h"
 
 #include <exception>
 #include <string>
@@ -26,6 +27,10 @@ void RunBatch(BatchHost& host, BatchState& state, PathStyle style) {
     // The two mode tests differ on purpose: at most 0 writes the run file, and
     // only exactly 0 or 2 launches (5 asks and does not launch, -1 neither).
     if (state.mode <= 0) {
+        // The run file's folder may be a per-user one not yet made; when it
+        // cannot be made, the write says so as for any missing folder.
+        if (!state.programDirectory.empty())
+            MakeFolders(state.programDirectory, 0700);
         state.batchFilePath = state.programDirectory + std::string(kRunFileName);
     } else {
         std::optional<std::string> chosen = host.executeDialog(kSaveBatchDialog);

@@ -1,9 +1,8 @@
 #include "engine/ErrorTexts.h"
 
-#include "platform/FileIo.h"
+#include "platform/Folders.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 
 namespace zembrot {
 
@@ -12,10 +11,7 @@ namespace {
 // Whether the folder that would hold path exists.
 bool FolderExists(const std::string& path) {
     const std::string folder(FolderPrefix(path));
-    if (folder.empty())
-        return true; // the working directory
-    struct stat info {};
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return folder.empty() || IsFolder(folder); // empty: the working directory
 }
 
 } // namespace

@@ -60,9 +60,4 @@ int ReadRegularFile(const std::string& path, std::string& bytes, std::size_t max
     }
 }
 
-std::string_view FolderPrefix(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
-}
-
 } // namespace zembrot

@@ -23,9 +23,4 @@ int WriteAll(int fd, std::string_view bytes, WriteFunction writeFunction = ::wri
 // maxSize bytes with EFBIG. On a failure bytes is empty.
 int ReadRegularFile(const std::string& path, std::string& bytes, std::size_t maxSize);
 
-// Everything up to and including the last "/": the folder a path lies in, as a
-// prefix to put before a name in that folder. Empty for a name without a
-// folder, which lies in the working directory.
-std::string_view FolderPrefix(std::string_view path);
-
 } // namespace zembrot

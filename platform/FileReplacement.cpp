@@ -1,6 +1,7 @@
 #include "platform/FileReplacement.h"
 
 #include "platform/FileIo.h"
+#include "platform/Folders.h"
 
 #include <cerrno>
 #include <chrono>
@@ -14,21 +15,6 @@ namespace {
 
 // Linux's own limit of links followed in one name.
 constexpr int kMaxLinks = 40;
-
-int ReadLink(const std::string& path, std::size_t sizeHint, std::string& target) {
-    std::string buffer(sizeHint + 1 > 256 ? sizeHint + 1 : 256, '\0');
-    for (;;) {
-        const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
-        if (length < 0)
-            return errno;
-        if (static_cast<std::size_t>(length) < buffer.size()) {
-            buffer.resize(static_cast<std::size_t>(length));
-            target = std::move(buffer);
-            return 0;
-        }
-        buffer.resize(buffer.size() * 2); // the link grew since it was looked at
-    }
-}
 
 // The name that a write through the path ends up in: links followed one by
 // one, so that a dangling link names the file it would create.
@@ -47,7 +33,7 @@ int ResolveLinks(const std::string& path, std::string& resolved) {
             return 0;
         }
         std::string target;
-        if (const int error = ReadLink(current, static_cast<std::size_t>(info.st_size), target))
+        if (const int error = ReadLink(current, target))
             return error;
         current = (!target.empty() && target.front() == '/')
                       ? target
@@ -177,6 +163,15 @@ int FileReplacement::commit() {
         SyncDirectory(std::string(FolderPrefix(m_target)));
     m_temporary.clear();
     return 0;
+}
+
+int ReplaceFileBytes(const std::string& path, std::string_view bytes) {
+    FileReplacement file;
+    if (const int error = file.open(path, {}))
+        return error;
+    if (const int error = WriteAll(file.fd(), bytes))
+        return error;
+    return file.commit();
 }
 
 } // namespace zembrot

@@ -3,6 +3,7 @@
 #include "platform/FileDescriptor.h"
 
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 namespace zembrot {
@@ -47,5 +48,10 @@ private:
     std::string m_temporary; // empty when the file is written in place
     bool m_syncToDisk = true;
 };
+
+// Replaces the file's contents as a FileReplacement does, flushed to disk
+// before the rename. Returns 0 or the errno of the failure; no temporary file
+// is left behind.
+int ReplaceFileBytes(const std::string& path, std::string_view bytes);
 
 } // namespace zembrot

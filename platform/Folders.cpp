@@ -5,36 +5,39 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace zembrot {
 
-namespace {
-
-// Reads a symbolic link whole, however long its target is.
-std::optional<std::string> ReadLink(const char* path) {
-    std::string target(PATH_MAX, '\0');
-    for (;;) {
-        const ssize_t size = ::readlink(path, target.data(), target.size());
-        if (size < 0)
-            return std::nullopt;
-        if (static_cast<std::size_t>(size) < target.size()) {
-            target.resize(static_cast<std::size_t>(size));
-            return target;
-        }
-        target.resize(target.size() * 2);
-    }
+std::string_view FolderPrefix(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
-} // namespace
+int ReadLink(const std::string& path, std::string& target) {
+    std::string buffer(PATH_MAX, '\0');
+    for (;;) {
+        const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (length < 0)
+            return errno;
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(length));
+            target = std::move(buffer);
+            return 0;
+        }
+        buffer.resize(buffer.size() * 2); // the link grew since it was looked at
+    }
+}
 
 std::optional<std::string> ExecutableFolder() {
     // QCoreApplication::applicationDirPath() decodes the path and is empty
     // for a folder whose name is not UTF-8; the link's bytes are exact. A
     // replaced executable reads "... (deleted)", which only touches its name.
-    const std::optional<std::string> executable = ReadLink("/proc/self/exe");
-    if (!executable || executable->empty() || executable->front() != '/')
+    std::string executable;
+    if (ReadLink("/proc/self/exe", executable) != 0 || executable.empty() ||
+        executable.front() != '/')
         return std::nullopt;
-    return executable->substr(0, executable->rfind('/') + 1);
+    return std::string(FolderPrefix(executable));
 }
 
 std::optional<std::string> CurrentFolder() {
@@ -61,6 +64,11 @@ bool IsWritableFolder(const std::string& folder) {
 bool IsRegularFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 int MakeFolders(const std::string& folder, mode_t mode) {

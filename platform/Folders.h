@@ -2,9 +2,19 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 namespace zembrot {
+
+// Everything up to and including the last "/": the folder a path lies in, as a
+// prefix to put before a name in that folder. Empty for a name without a
+// folder, which lies in the working directory.
+std::string_view FolderPrefix(std::string_view path);
+
+// Reads the target of a symbolic link whole, however long it is. Returns 0 or
+// the errno of the failure.
+int ReadLink(const std::string& path, std::string& target);
 
 // The folder of the running executable, ending in "/", as the bytes the file
 // system spells it (read from /proc/self/exe: a folder whose name is not UTF-8
@@ -20,6 +30,8 @@ bool IsWritableFolder(const std::string& folder);
 
 // Whether the path names an existing regular file (links followed).
 bool IsRegularFile(const std::string& path);
+// Whether the path names an existing folder (links followed).
+bool IsFolder(const std::string& path);
 
 // Makes the folder and every missing folder above it, each with the given
 // mode (less the umask). Returns 0, also when the folder exists, or the errno

@@ -2,8 +2,8 @@
 
 #include "platform/Error.h"
 #include "platform/FileIo.h"
+#include "platform/FileReplacement.h"
 #include "platform/Folders.h"
-#include "platform/ReplaceFile.h"
 #include "settings/SettingsValues.h"
 
 #include <cerrno>

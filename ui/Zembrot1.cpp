@@ -4,7 +4,6 @@
 #include "engine/BatchRun.h"
 #include "engine/ErrorTexts.h"
 #include "engine/FileFields.h"
-#include "platform/Folders.h"
 #include "platform/Launcher.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsValues.h"
@@ -420,10 +419,6 @@ void TForm1::SpeedButton11Click() {
 void TForm1::SpeedButton8Click() {
     m_runLasts = true;
     const auto ended = qScopeGuard([this] { m_runLasts = false; });
-    // The run file's folder may be a per-user one not yet made; when it cannot
-    // be made, the run says so as for any missing folder.
-    if (m_state.mode <= 0)
-        zembrot::MakeFolders(m_state.programDirectory, 0700);
     zembrot::RunBatch(*this, m_state);
 }
 

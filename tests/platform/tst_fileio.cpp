@@ -1,4 +1,5 @@
 #include "platform/FileIo.h"
+#include "platform/Folders.h"
 #include "tests/support/TestBytes.h"
 #include "tests/support/TestFiles.h"
 
