@@ -1,16 +1,17 @@
 #include "engine/BatchPreview.h"
 
+#include "engine/Parallel.h"
+
 #include <algorithm>
 #include <array>
-#include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace zembrot {
 namespace {
 
 // Below this many names one thread counts faster than several start.
 constexpr std::size_t kNamesPerThread = 50000;
-constexpr unsigned kMaxThreads = 8;
 
 constexpr std::array<QuoteContext, 4> kContexts = {
     QuoteContext::Unquoted, QuoteContext::SingleQuoted, QuoteContext::DoubleQuoted,
@@ -21,10 +22,6 @@ unsigned ContextBit(QuoteContext context) {
 }
 // Beside the contexts: the byte is a line break.
 constexpr unsigned kLineBreakBit = 1u << 7;
-
-bool IsLiteral(PieceSource source) {
-    return source == PieceSource::Script || source == PieceSource::Version;
-}
 
 // For every byte, the contexts in which the shell would act on it.
 class TroubleTable final {
@@ -50,6 +47,26 @@ private:
     std::array<std::uint8_t, 256> m_bits{};
 };
 
+std::size_t LineEndsIn(std::string_view text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Follows the shell's quoting over a name's expansion: calls
+// visit(piece, shell, line) for every piece, with the quoting as it stands
+// before the piece and the line the piece starts on, counted from firstLine.
+template <class Visit>
+void WalkQuoted(const TemplateVariant& variant, const FileFields& fields, PathStyle style,
+                std::size_t firstLine, Visit&& visit) {
+    ShellQuoting shell(style);
+    std::size_t line = firstLine;
+    variant.forEachPiece(fields, [&](const ExpansionPiece& piece) {
+        visit(piece, std::as_const(shell), line);
+        if (IsLiteral(piece.source))
+            shell.feed(piece.bytes);
+        line += LineEndsIn(piece.bytes);
+    });
+}
+
 // Where the name values of one template variant stand, found once per
 // variant: for each token, the quoting contexts it is inserted in. The
 // version text counts as the script's own: it names no file.
@@ -61,21 +78,15 @@ struct VariantQuoting {
 VariantQuoting QuotingOf(const TemplateVariant& variant, const FileFields& fields,
                          PathStyle style) {
     VariantQuoting quoting;
-    ShellQuoting shell(style);
-    variant.forEachPiece(fields, [&](const ExpansionPiece& piece) {
-        if (IsLiteral(piece.source)) {
-            shell.feed(piece.bytes);
-            return;
-        }
-        quoting.contextsOfField[static_cast<std::size_t>(piece.source)] |=
-            ContextBit(shell.context());
-        quoting.contextsOfNames |= ContextBit(shell.context());
-    });
+    WalkQuoted(variant, fields, style, 1,
+               [&](const ExpansionPiece& piece, const ShellQuoting& shell, std::size_t) {
+                   if (IsLiteral(piece.source))
+                       return;
+                   quoting.contextsOfField[static_cast<std::size_t>(piece.source)] |=
+                       ContextBit(shell.context());
+                   quoting.contextsOfNames |= ContextBit(shell.context());
+               });
     return quoting;
-}
-
-std::size_t LineEndsIn(std::string_view text) {
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 // What one thread finds over a range of names.
@@ -140,17 +151,14 @@ private:
                                                const FileFields& fields,
                                                std::size_t linesBefore) const {
         std::optional<ValueProblem> problem;
-        std::size_t line = linesBefore + 1;
-        ShellQuoting shell(m_script.style());
-        variant.forEachPiece(fields, [&](const ExpansionPiece& piece) {
-            if (problem)
-                return;
-            if (IsLiteral(piece.source))
-                shell.feed(piece.bytes);
-            else if (const std::optional<QuotingProblem> found = shell.check(piece.bytes))
-                problem = ValueProblem{line, piece.source, *found, std::string(piece.bytes)};
-            line += LineEndsIn(piece.bytes);
-        });
+        WalkQuoted(
+            variant, fields, m_script.style(), linesBefore + 1,
+            [&](const ExpansionPiece& piece, const ShellQuoting& shell, std::size_t line) {
+                if (problem || IsLiteral(piece.source))
+                    return;
+                if (const std::optional<QuotingProblem> found = shell.check(piece.bytes))
+                    problem = ValueProblem{line, piece.source, *found, std::string(piece.bytes)};
+            });
         return problem;
     }
 
@@ -178,24 +186,13 @@ private:
 void CountAll(const ScriptTemplate& script, std::size_t count, const NameAt& nameAt,
               BatchPreview& preview) {
     const TroubleTable trouble(script.style());
-    const auto threads = static_cast<std::size_t>(
-        std::clamp<std::size_t>(count / kNamesPerThread, 1,
-                                std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads)));
+    const std::size_t threads = WorkerThreads(count, kNamesPerThread);
     std::vector<RangeTotals> ranges(threads);
-    const auto work = [&](std::size_t range) {
+    InParallel(threads, [&](std::size_t range) {
         RangeCounter counter(script, trouble);
         ranges[range] =
             counter.count(nameAt, count * range / threads, count * (range + 1) / threads);
-    };
-    if (threads == 1) {
-        work(0);
-    } else {
-        std::vector<std::jthread> workers;
-        workers.reserve(threads - 1);
-        for (std::size_t range = 1; range < threads; ++range)
-            workers.emplace_back(work, range);
-        work(0);
-    }
+    });
     preview.files = count;
     for (RangeTotals& range : ranges) {
         if (range.firstProblem && !preview.firstProblem) {
@@ -217,19 +214,21 @@ void ExpandShown(const ScriptTemplate& script, std::size_t count, const NameAt& 
                             preview.text.size() < limits.maxBytes;
          ++i) {
         const FileFields fields = script.fieldsOf(nameAt(i));
-        ShellQuoting shell(script.style());
-        script.forEachPiece(fields, [&](const ExpansionPiece& piece) {
-            if (piece.source != PieceSource::Script)
-                preview.values.push_back({preview.text.size(), piece.bytes.size(), piece.source});
-            if (IsLiteral(piece.source)) {
-                shell.feed(piece.bytes);
-            } else if (const std::optional<QuotingProblem> problem = shell.check(piece.bytes)) {
-                preview.problems.push_back(
-                    {lines + 1, piece.source, *problem, std::string(piece.bytes)});
-            }
-            preview.text.append(piece.bytes);
-            lines += LineEndsIn(piece.bytes);
-        });
+        const TemplateVariant& variant = script.variantFor(fields);
+        WalkQuoted(variant, fields, script.style(), lines + 1,
+                   [&](const ExpansionPiece& piece, const ShellQuoting& shell, std::size_t line) {
+                       if (piece.source != PieceSource::Script)
+                           preview.values.push_back(
+                               {preview.text.size(), piece.bytes.size(), piece.source});
+                       if (!IsLiteral(piece.source)) {
+                           if (const std::optional<QuotingProblem> problem =
+                                   shell.check(piece.bytes))
+                               preview.problems.push_back(
+                                   {line, piece.source, *problem, std::string(piece.bytes)});
+                       }
+                       preview.text.append(piece.bytes);
+                       lines += LineEndsIn(piece.bytes);
+                   });
         ++preview.shownFiles;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/BatchChunks.h"
 #include "engine/ErrorTexts.h"
+#include "engine/Parallel.h"
 #include "platform/Error.h"
 #include "platform/FileReplacement.h"
 
@@ -16,7 +17,6 @@ namespace zembrot {
 
 namespace {
 
-constexpr unsigned kMaxThreads = 8;
 // One chunk filling, the others written or waiting for the writer.
 constexpr std::size_t kChunksPerThread = 3;
 constexpr std::size_t kSampledNames = 64;
@@ -111,7 +111,7 @@ void Expand(const ScriptTemplate& script, std::size_t count, const NameAt& nameA
             const std::string& path, const BatchWriteOptions& options) {
     std::size_t threads = options.threads;
     if (threads == 0)
-        threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+        threads = WorkerThreads();
     const std::size_t namesPerBlock = NamesPerBlock(script, count, nameAt, options.chunkSize);
     threads = std::min(threads, (count + namesPerBlock - 1) / namesPerBlock);
     if (threads <= 1)

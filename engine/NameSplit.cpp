@@ -1,34 +1,24 @@
 #include "engine/NameSplit.h"
 
+#include "engine/Parallel.h"
+
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 namespace zembrot {
 
 namespace {
 
-constexpr unsigned kMaxThreads = 8;
 // Below this a thread's start costs more than it saves.
 constexpr std::size_t kBytesPerThread = std::size_t{1} << 20;
 constexpr std::size_t kNone = std::string_view::npos;
-
-template <class Work> void InParallel(std::size_t parts, const Work& work) {
-    std::vector<std::jthread> threads;
-    threads.reserve(parts - 1);
-    for (std::size_t part = 1; part < parts; ++part)
-        threads.emplace_back([&work, part] { work(part); });
-    work(0);
-}
 
 } // namespace
 
 NameViews SplitNames(std::string_view list, char separator) {
     if (list.empty())
         return {};
-    const std::size_t parts =
-        std::clamp<std::size_t>(list.size() / kBytesPerThread, 1,
-                                std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads));
+    const std::size_t parts = WorkerThreads(list.size(), kBytesPerThread);
     std::vector<std::size_t> bounds(parts + 1);
     for (std::size_t part = 0; part < parts; ++part)
         bounds[part] = list.size() / parts * part;

@@ -1,5 +1,6 @@
 #include "engine/ScriptTemplate.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zembrot {
@@ -56,21 +57,18 @@ std::vector<WorkPiece> RunPass(std::vector<WorkPiece> pieces, std::size_t pass,
     return next;
 }
 
-// Each CR LF of the script's text becomes the line end; returns how many there were.
-std::size_t SetLineEnds(std::string& text, std::string_view lineEnd) {
+// Each CR LF of the script's text becomes the line end.
+void SetLineEnds(std::string& text, std::string_view lineEnd) {
     std::string out;
     out.reserve(text.size());
-    std::size_t count = 0;
     std::size_t from = 0;
     for (std::size_t at; (at = text.find(kScriptLineBreak, from)) != std::string::npos;
          from = at + kScriptLineBreak.size()) {
         out.append(text, from, at - from);
         out.append(lineEnd);
-        ++count;
     }
     out.append(text, from);
     text.swap(out);
-    return count;
 }
 
 // memcpy for the short pieces of a batch line without a call for each.
@@ -128,11 +126,16 @@ const TemplateVariant& ScriptTemplate::build(unsigned emptyFields) const {
                                    pieces.back().text.ends_with(kScriptLineBreak);
     for (WorkPiece& piece : pieces) {
         if (piece.source == PieceSource::Script)
-            variant->m_lineCount += SetLineEnds(piece.text, lineEnd);
+            SetLineEnds(piece.text, lineEnd);
     }
-    if (!pieces.empty() && !endsWithLineBreak) {
+    if (!pieces.empty() && !endsWithLineBreak)
         AppendScript(pieces, lineEnd);
-        ++variant->m_lineCount;
+    // Every LF of the script's own bytes ends a line, a lone one too (the shell
+    // takes it as one); a CR alone does not.
+    for (const WorkPiece& piece : pieces) {
+        if (piece.source == PieceSource::Script)
+            variant->m_lineCount +=
+                static_cast<std::size_t>(std::count(piece.text.begin(), piece.text.end(), '\n'));
     }
 
     // The literal bytes in order; a run of them between two slots is one copy.
@@ -140,7 +143,7 @@ const TemplateVariant& ScriptTemplate::build(unsigned emptyFields) const {
     std::size_t runStart = 0;
     for (const WorkPiece& piece : pieces) {
         const std::size_t offset = variant->m_bytes.size();
-        if (piece.source == PieceSource::Script || piece.source == PieceSource::Version) {
+        if (IsLiteral(piece.source)) {
             const std::string_view text =
                 piece.source == PieceSource::Script ? std::string_view(piece.text) : kVersionText;
             variant->m_bytes.append(text);
@@ -159,7 +162,6 @@ const TemplateVariant& ScriptTemplate::build(unsigned emptyFields) const {
     // The bytes no longer move: the fill can point at them.
     for (std::size_t i = 0; i < runStarts.size(); ++i)
         variant->m_fill[i].literal = variant->m_bytes.data() + runStarts[i];
-    variant->m_literalSize = variant->m_bytes.size();
 
     const TemplateVariant& made = *variant;
     m_variants[emptyFields] = std::move(variant);

@@ -28,9 +28,15 @@ struct ExpansionPiece {
 // gives the batch lines of a name.
 class TemplateVariant final {
 public:
+    // The fill points into the variant's own bytes, so a variant stays where
+    // it was made.
+    TemplateVariant() = default;
+    TemplateVariant(const TemplateVariant&) = delete;
+    TemplateVariant& operator=(const TemplateVariant&) = delete;
+
     // The bytes the expansion for these fields adds to the batch.
     std::size_t size(const FileFields& fields) const {
-        std::size_t total = m_literalSize;
+        std::size_t total = m_bytes.size();
         for (std::size_t k = 1; k <= 5; ++k)
             total += m_slotCount[k] * fields.value(k).size();
         return total;
@@ -45,11 +51,10 @@ public:
     // Calls visit(ExpansionPiece) for every piece of the expansion, in order.
     template <class Visit> void forEachPiece(const FileFields& fields, Visit&& visit) const {
         for (const Piece& piece : m_pieces) {
-            const bool literal =
-                piece.source == PieceSource::Script || piece.source == PieceSource::Version;
-            visit(ExpansionPiece{
-                piece.source, literal ? std::string_view(m_bytes).substr(piece.offset, piece.length)
-                                      : fields.value(static_cast<std::size_t>(piece.source))});
+            visit(ExpansionPiece{piece.source,
+                                 IsLiteral(piece.source)
+                                     ? std::string_view(m_bytes).substr(piece.offset, piece.length)
+                                     : fields.value(static_cast<std::size_t>(piece.source))});
         }
     }
 
@@ -75,7 +80,6 @@ private:
     std::string m_bytes; // every literal byte, in order
     std::vector<Piece> m_pieces;
     std::vector<FillStep> m_fill;
-    std::size_t m_literalSize = 0;
     std::array<std::size_t, 6> m_slotCount{}; // by field; 0 unused
     std::size_t m_lineCount = 0;
 };

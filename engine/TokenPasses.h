@@ -22,6 +22,12 @@ enum class PieceSource : std::uint8_t {
     Version = 6,   // $0
 };
 
+// The script's bytes and the version text are the same for every name; the
+// others are a name's values.
+constexpr bool IsLiteral(PieceSource source) {
+    return source == PieceSource::Script || source == PieceSource::Version;
+}
+
 // The passes in their order: "$1" ... "$5", then "$0".
 inline constexpr std::size_t kPassCount = 6;
 inline constexpr std::array<std::string_view, kPassCount> kPassTokens = {"$1", "$2", "$3",

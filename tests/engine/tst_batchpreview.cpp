@@ -74,6 +74,8 @@ void TestBatchPreview::sameBytesAsTheRun_data() {
         << PathStyle::Posix << QByteArray("cp \"$1\" \"$3/$4.bak\"\r\necho $5 $0\r\n") << posix;
     QTest::newRow("POSIX, last line without its break")
         << PathStyle::Posix << QByteArray("echo $4\r\nmv $1 $3/$4.$5") << posix;
+    QTest::newRow("POSIX, a lone LF of the script ends a line too")
+        << PathStyle::Posix << QByteArray("echo $1\nrm $1\r\n") << posix;
     QTest::newRow("POSIX, empty values and $$20")
         << PathStyle::Posix << QByteArray("[$2][$$20][$3]\r\n\r\n") << posix;
     QTest::newRow("DOS, CR LF script")
@@ -182,6 +184,10 @@ void TestBatchPreview::warnings_data() {
         << QStringList{"/p/beach.png", "/p/beach day 09.png", "/p/it's mine 11.png"}
         << QByteArray("2 names would not reach their command as one word: line 4, \"$4\" "
                       "unquoted, \"beach day 09\" holds a blank");
+    QTest::newRow("lines counted at every LF of the script, a lone one too")
+        << sh << QByteArray("echo $4\nrm \"$1\"\r\n") << QStringList{"/p/a.png", "/p/b c.png"}
+        << QByteArray("1 name would not reach its command as one word: line 3, \"$4\" unquoted, "
+                      "\"b c\" holds a blank");
     QTest::newRow("a single quote ends single quotes")
         << sh << QByteArray("cp '$1' /backup") << QStringList{"/p/it's mine 11.png"}
         << QByteArray("1 name would not reach its command as one word: line 1, \"$1\" in single "
