@@ -4,10 +4,19 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray bytesOf(std::string_view text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A text view starts a new line at these as well as at LF; the batch's lines
+// end only at LF, so in a value they are shown as U+FFFD to keep each line
+// of the batch one line of the view, and the marks on their lines.
+bool IsOtherLineBreak(QChar c) {
+    return c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
 } // namespace
@@ -20,7 +29,8 @@ PreviewContent PreviewContentOf(const zembrot::BatchPreview& preview, ScriptEnco
     std::size_t done = 0;
     for (const zembrot::PreviewValue& value : preview.values) {
         content.text += DecodeScript(bytesOf(text.substr(done, value.begin - done)), encoding);
-        const QString shown = QFile::decodeName(bytesOf(text.substr(value.begin, value.length)));
+        QString shown = QFile::decodeName(bytesOf(text.substr(value.begin, value.length)));
+        std::replace_if(shown.begin(), shown.end(), IsOtherLineBreak, QChar::ReplacementCharacter);
         content.values.append(
             {static_cast<int>(content.text.size()), static_cast<int>(shown.size())});
         content.text += shown;

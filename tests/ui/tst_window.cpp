@@ -110,6 +110,8 @@ private slots:
     void previewShowsTheRunOrItsRefusal();
     void previewWarns_data();
     void previewWarns();
+    void previewMarksTheLineOfTheName_data();
+    void previewMarksTheLineOfTheName();
     void previewFollowsScriptAndList();
     void previewKeepsItsShare();
     void dropReachesList_data();
@@ -1159,6 +1161,34 @@ void TestWindow::previewWarns() {
     // The list and the script are left as they were.
     QCOMPARE(listed().size(), 3);
     QCOMPARE(memo()->toPlainText(), script);
+}
+
+// A name holding a character that a text view takes for a line break of its
+// own (CR, a line or paragraph separator) is shown on its line, so that the
+// marks of the lines after it stay on their names.
+void TestWindow::previewMarksTheLineOfTheName_data() {
+    QTest::addColumn<QByteArray>("oddName");
+    QTest::newRow("CR") << QByteArray("/p/a\rb.png");
+    QTest::newRow("CR LF") << QByteArray("/p/a\r\nb.png");
+    QTest::newRow("line separator") << QByteArray("/p/a\xe2\x80\xa8"
+                                                  "b.png");
+    QTest::newRow("paragraph separator") << QByteArray("/p/a\xe2\x80\xa9"
+                                                       "b.png");
+}
+
+void TestWindow::previewMarksTheLineOfTheName() {
+    QFETCH(QByteArray, oddName);
+    createWindow();
+    m_form->WMDropFiles(byteNames({oddName, "/p/c d.png"}));
+    memo()->setPlainText(QStringLiteral("echo $1"));
+    openPreview();
+    const auto* view = static_cast<PreviewView*>(preview());
+    // The last mark is the second name's (a name holding a line break has one too).
+    QList<int> marked = view->content().problems.keys();
+    QVERIFY(!marked.isEmpty());
+    std::sort(marked.begin(), marked.end());
+    QCOMPARE(preview()->document()->findBlockByNumber(marked.back()).text(),
+             QStringLiteral("echo /p/c d.png"));
 }
 
 // Typing and changes to the list reach the preview by themselves, and an
