@@ -9,18 +9,22 @@
 
 namespace zembrot {
 
+std::string_view RunRefusal(std::size_t fileCount, std::string_view script) {
+    if (fileCount == 0)
+        return kNoFilesText;
+    // Only an empty script has no lines.
+    if (script.empty())
+        return kNoScriptText;
+    return {};
+}
+
 void RunBatch(BatchHost& host, BatchState& state, PathStyle style) {
     const std::size_t count = host.fileCount();
-    if (count == 0) {
+    // The list is tested before the script is asked for.
+    const std::string script = count == 0 ? std::string() : host.scriptBytes();
+    if (const std::string_view refusal = RunRefusal(count, script); !refusal.empty()) {
         host.beep();
-        host.showError(kNoFilesText);
-        return;
-    }
-    // Only an empty script has no lines.
-    const std::string script = host.scriptBytes();
-    if (script.empty()) {
-        host.beep();
-        host.showError(kNoScriptText);
+        host.showError(refusal);
         return;
     }
 

@@ -249,14 +249,16 @@ void TForm1::buildPopupMenu() {
     item("Exittheprogram1", QStringLiteral("E&xit the program"), &TForm1::SpeedButton11Click);
 
     m_ui->Panel4->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_ui->Panel4, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { showPopupMenu(m_ui->Panel4->mapToGlobal(pos)); });
+    connect(m_ui->Panel4, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        guarded([&] { showPopupMenu(m_ui->Panel4->mapToGlobal(pos)); });
+    });
     // Shift+F10 opens it from the keyboard in the main view, as the
     // context-menu key does; the other views keep the key to themselves.
     auto* shortcut = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), m_ui->Panel3);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this,
-            [this] { showPopupMenu(m_ui->Panel4->mapToGlobal(QPoint(8, 8))); });
+    connect(shortcut, &QShortcut::activated, this, [this] {
+        guarded([this] { showPopupMenu(m_ui->Panel4->mapToGlobal(QPoint(8, 8))); });
+    });
 }
 
 void TForm1::showPopupMenu(const QPoint& globalPos) {
@@ -342,7 +344,8 @@ void TForm1::checkFrameLater() {
     if (m_geometry.framed())
         return;
     QMetaObject::invokeMethod(
-        this, [this] { m_geometry.frameMayHaveChanged(); }, Qt::QueuedConnection);
+        this, [this] { guarded([this] { m_geometry.frameMayHaveChanged(); }); },
+        Qt::QueuedConnection);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -486,11 +489,13 @@ void TForm1::WMDropFiles(const std::vector<std::string>& names) {
 
 // The names are looked at once per drag: a drag of many files sends many moves.
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    m_dragHasNames = !m_runLasts && HasLocalName(bytesOf(uriListOf(event->mimeData())));
-    if (m_dragHasNames)
-        acceptAsCopy(event);
-    else
-        event->ignore();
+    m_dragHasNames = false;
+    event->ignore();
+    guarded([&] {
+        m_dragHasNames = !m_runLasts && HasLocalName(bytesOf(uriListOf(event->mimeData())));
+        if (m_dragHasNames)
+            acceptAsCopy(event);
+    });
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event) {
@@ -594,11 +599,11 @@ void TForm1::connectPreview() {
     m_previewTimer->setInterval(50);
     connect(m_previewTimer, &QTimer::timeout, this,
             [this] { guarded([this] { updatePreview(); }); });
-    connect(m_ui->Memo1->document(), &QTextDocument::contentsChanged, this,
-            &TForm1::previewMayHaveChanged);
-    connect(m_fileList, &QAbstractItemModel::rowsInserted, this, &TForm1::previewMayHaveChanged);
-    connect(m_fileList, &QAbstractItemModel::rowsRemoved, this, &TForm1::previewMayHaveChanged);
-    connect(m_fileList, &QAbstractItemModel::modelReset, this, &TForm1::previewMayHaveChanged);
+    const auto mayHaveChanged = [this] { guarded([this] { previewMayHaveChanged(); }); };
+    connect(m_ui->Memo1->document(), &QTextDocument::contentsChanged, this, mayHaveChanged);
+    connect(m_fileList, &QAbstractItemModel::rowsInserted, this, mayHaveChanged);
+    connect(m_fileList, &QAbstractItemModel::rowsRemoved, this, mayHaveChanged);
+    connect(m_fileList, &QAbstractItemModel::modelReset, this, mayHaveChanged);
     // The editor gets the larger share until the user moves the splitter.
     m_previewSizes = {2, 1};
 }
@@ -626,13 +631,16 @@ void TForm1::previewMayHaveChanged() {
 void TForm1::updatePreview() {
     if (!m_ui->SpeedButton21->isChecked())
         return;
+    // An update asked for directly makes a pending one needless.
+    m_previewTimer->stop();
     PreviewView* view = m_ui->Memo3;
     std::string warning;
-    const std::string script = scriptBytes();
-    if (m_fileList->count() == 0) {
-        view->showMessage(Utf8ToQString(zembrot::kNoFilesText));
-    } else if (script.empty()) {
-        view->showMessage(Utf8ToQString(zembrot::kNoScriptText));
+    const QString text = ScriptText();
+    const ScriptEncoding encoding = ScriptEncodingFor(text, m_scriptEncoding);
+    const std::string script = EncodeScript(text, encoding).toStdString();
+    if (const std::string_view refusal = zembrot::RunRefusal(m_fileList->count(), script);
+        !refusal.empty()) {
+        view->showMessage(Utf8ToQString(refusal));
     } else {
         const zembrot::ScriptTemplate compiled(script, zembrot::kNativePathStyle);
         zembrot::PreviewLimits limits;
@@ -641,8 +649,7 @@ void TForm1::updatePreview() {
         const FileListModel& list = *m_fileList;
         const zembrot::BatchPreview preview = zembrot::PreviewBatch(
             compiled, list.count(), [&list](std::size_t i) { return list.name(i); }, limits);
-        view->showContent(
-            PreviewContentOf(preview, ScriptEncodingFor(ScriptText(), m_scriptEncoding)));
+        view->showContent(PreviewContentOf(preview, encoding));
         warning = zembrot::WarningText(preview);
     }
     m_ui->Label4->setText(QString::fromUtf8(warning));
