@@ -8,4 +8,4 @@ inline constexpr char kAppTitle[] = "Zembrot V1.00";
 // name is also the window's X11 class, which the desktop entry's
 // StartupWMClass names.
 inline constexpr char kAppName[] = "zembrot";
-inline constexpr char kAppVersion[] = "1.00 BETA";
+inline constexpr char kAppVersion[] = ZEMBROT_VERSION_TEXT;

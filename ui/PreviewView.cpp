@@ -59,8 +59,9 @@ private:
 
 PreviewView::PreviewView(QWidget* parent)
     : QPlainTextEdit(parent)
-    , m_margin(new Margin(*this))
-    , m_tint(new ValueTint(*this)) {
+    , m_margin(new Margin(*this)) {
+    // The tint is the document's: it lives as long as the document does.
+    new ValueTint(*this);
     setReadOnly(true);
     // Dropped files go to the window's list, not into the text.
     setAcceptDrops(false);

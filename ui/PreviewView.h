@@ -5,8 +5,6 @@
 #include <QPlainTextEdit>
 #include <QString>
 
-class QSyntaxHighlighter;
-
 // What the preview shows, in the editor's characters: the text, where the
 // inserted values are, and the reasons of the lines that hold a problem.
 struct PreviewContent {
@@ -45,8 +43,6 @@ protected:
 private:
     class Margin;
     class ValueTint;
-    friend class Margin;
-    friend class ValueTint;
 
     int marginWidth() const;
     void paintMargin(QPaintEvent* event);
@@ -54,5 +50,4 @@ private:
 
     PreviewContent m_content;
     Margin* m_margin;
-    ValueTint* m_tint;
 };
