@@ -13,6 +13,9 @@
 
 namespace {
 
+constexpr std::string_view kNoCurrentFolderText =
+    "Cannot find the current folder for the relative names";
+
 // The options Qt itself reads from the command line of a window program
 // (QGuiApplication, QApplication and the X11 platform). They are known here
 // so that they are not refused, and handed on to Qt alone: Qt would take
@@ -148,9 +151,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv,
         std::any_of(operands.begin(), operands.end(), relative) ||
         (parser.isSet(script) && relative(parser.value(script))) ||
         (parser.isSet(output) && relative(parser.value(output))) ||
-        (parser.isSet(namesFrom) && parser.value(namesFrom) != QLatin1String("-"));
+        (parser.isSet(namesFrom) && parser.value(namesFrom) != QLatin1String("-") &&
+         relative(parser.value(namesFrom)));
     if (needsFolder && !currentFolder)
-        return Refusal("Cannot find the current folder for the relative names");
+        return Refusal(std::string(kNoCurrentFolderText));
     line.currentFolder = currentFolder.value_or(std::string());
     const auto absolute = [&](const QString& name) {
         return AbsoluteName(ToBytes(name), line.currentFolder);
@@ -192,8 +196,13 @@ FileNames CommandLineFileNames(const CommandLine& line) {
     FileNames names;
     for (const std::string& file : line.files)
         names.add(file, line.currentFolder);
-    if (line.namesFrom &&
-        names.addList(*line.namesFrom, line.nameSeparator, line.currentFolder) != 0)
+    if (!line.namesFrom)
+        return names;
+    // The names of the list are made absolute only once they are read.
+    const int error = names.addList(*line.namesFrom, line.nameSeparator, line.currentFolder);
+    if (error == FileNames::kNoCurrentFolder)
+        throw zembrot::Error(std::string(kNoCurrentFolderText));
+    if (error != 0)
         throw zembrot::Error(CannotOpenFileText(*line.namesFrom));
     return names;
 }

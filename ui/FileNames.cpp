@@ -156,8 +156,11 @@ int FileNames::addList(const std::string& path, char separator, std::string_view
     zembrot::NameViews names = zembrot::SplitNames(list, separator);
     std::size_t kept = 0;
     for (const zembrot::NameView name : names) {
-        if (!name.empty())
-            names[kept++] = IsAbsolute(name) ? name : copy(name, currentFolder);
+        if (name.empty())
+            continue;
+        if (!IsAbsolute(name) && currentFolder.empty())
+            return kNoCurrentFolder;
+        names[kept++] = IsAbsolute(name) ? name : copy(name, currentFolder);
     }
     names.resize(kept);
     if (m_names.empty())

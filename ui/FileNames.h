@@ -26,9 +26,12 @@ public:
 
     // Adds the names listed in the file at path, or on standard input for
     // "-", each ended by separator ("\n", or "\0" as find -print0 writes
-    // them); the last needs none, and empty names are skipped. Returns 0 or
-    // the errno of the failure to open or read the list.
+    // them); the last needs none, and empty names are skipped. Returns 0, the
+    // errno of the failure to open or read the list, or kNoCurrentFolder when
+    // the list holds a relative name and currentFolder is empty (unknown):
+    // nothing is added then.
     int addList(const std::string& path, char separator, std::string_view currentFolder);
+    static constexpr int kNoCurrentFolder = -1;
 
     std::size_t size() const { return m_names.size(); }
     std::string_view operator[](std::size_t index) const { return m_names[index]; }

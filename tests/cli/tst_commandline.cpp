@@ -83,6 +83,8 @@ private slots:
 
     void parse_data();
     void parse();
+    void listWithoutCurrentFolder_data();
+    void listWithoutCurrentFolder();
     void program_data();
     void program();
     void toolkitOptionsReachTheWindow();
@@ -250,6 +252,8 @@ void TestCommandLine::parse_data() {
     QTest::newRow("absolute names need no current folder")
         << Arguments{"/a", "--names-from", "-"} << QByteArray()
         << QByteArray("window file /a names -");
+    QTest::newRow("nor does a list at an absolute path")
+        << Arguments{"--names-from", "/l.txt"} << QByteArray() << QByteArray("window names /l.txt");
     QTest::newRow("relative name without a current folder refused")
         << Arguments{"a"} << QByteArray()
         << QByteArray("refuse: Cannot find the current folder for the relative names");
@@ -274,6 +278,40 @@ void TestCommandLine::parse() {
     const std::optional<std::string> current =
         folder.isEmpty() ? std::nullopt : std::optional<std::string>(Std(folder));
     QCOMPARE(Summary(Parse(arguments, current)), expected);
+}
+
+// Without a current folder the names of a list are taken only when they are
+// all absolute: a relative one cannot be placed, and is not put under "/".
+void TestCommandLine::listWithoutCurrentFolder_data() {
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QByteArrayList>("names");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("absolute names")
+        << QByteArray("/a b\n/c\n") << QByteArrayList{"/a b", "/c"} << QString();
+    QTest::newRow("a relative name refused")
+        << QByteArray("/a\nrel.txt\n") << QByteArrayList()
+        << QStringLiteral("Cannot find the current folder for the relative names");
+}
+
+void TestCommandLine::listWithoutCurrentFolder() {
+    QFETCH(QByteArray, list);
+    QFETCH(QByteArrayList, names);
+    QFETCH(QString, error);
+    QVERIFY(writeFile(work("list.txt"), list));
+    const CommandLine line =
+        Parse(Arguments{"--names-from", QFile::encodeName(work("list.txt"))}, std::nullopt);
+    QVERIFY(line.action == CommandLine::Action::OpenWindow);
+    QString thrown;
+    QByteArrayList listed;
+    try {
+        const FileNames read = CommandLineFileNames(line);
+        for (std::size_t i = 0; i < read.size(); ++i)
+            listed.append(QByteArray(read[i].data(), qsizetype(read[i].size())));
+    } catch (const zembrot::Error& failure) {
+        thrown = QString::fromUtf8(failure.what());
+    }
+    QCOMPARE(thrown, error);
+    QCOMPARE(listed, names);
 }
 
 // ---- the program, without a display ----
