@@ -144,8 +144,10 @@ void TestInstall::desktopEntry() {
     QCOMPARE(EntryValue(text, "Categories"), QStringLiteral("Utility;"));
     QCOMPARE(EntryValue(text, "StartupWMClass"), QStringLiteral("zembrot"));
 
-    if (Tool("desktop-file-validate").isEmpty())
-        QSKIP("desktop-file-validate is missing (Debian: desktop-file-utils)");
+    // The validators are part of what the tests need (scripts/install-deps
+    // installs them): a missing one fails rather than passing unchecked.
+    QVERIFY2(!Tool("desktop-file-validate").isEmpty(),
+             "desktop-file-validate is missing (Debian: desktop-file-utils)");
     QCOMPARE(DesktopEntryProblems(entry), QByteArray());
 }
 
@@ -170,8 +172,10 @@ void TestInstall::desktopEntryUnderAnOddPrefix() {
     QVERIFY2(exec.startsWith(u'"') && exec.endsWith(QLatin1String("\" %F")), qPrintable(exec));
     QCOMPARE(ExecProgram(exec), prefix + "/bin/zembrot");
 
-    if (Tool("desktop-file-validate").isEmpty())
-        QSKIP("desktop-file-validate is missing (Debian: desktop-file-utils)");
+    // The validators are part of what the tests need (scripts/install-deps
+    // installs them): a missing one fails rather than passing unchecked.
+    QVERIFY2(!Tool("desktop-file-validate").isEmpty(),
+             "desktop-file-validate is missing (Debian: desktop-file-utils)");
     QCOMPARE(DesktopEntryProblems(entry), QByteArray());
 }
 
@@ -189,8 +193,7 @@ void TestInstall::appStreamFile() {
              programVersion.constData());
 
     const QString appstream = Tool("appstreamcli");
-    if (appstream.isEmpty())
-        QSKIP("appstreamcli is missing (Debian: appstream)");
+    QVERIFY2(!appstream.isEmpty(), "appstreamcli is missing (Debian: appstream)");
     const Finished finished = Run(appstream, {"validate", "--no-net", file});
     QVERIFY2(finished.exitCode == 0, (finished.out + finished.err).constData());
 }
@@ -199,8 +202,7 @@ void TestInstall::appStreamFile() {
 // help lists.
 void TestInstall::manPage() {
     const QString man = Tool("man");
-    if (man.isEmpty())
-        QSKIP("man is missing (Debian: man-db)");
+    QVERIFY2(!man.isEmpty(), "man is missing (Debian: man-db)");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
     environment.insert(QStringLiteral("MAN_KEEP_FORMATTING"), QString());

@@ -13,8 +13,8 @@
 
 // Answers the modal dialogs a call under test opens, in order: each expected
 // class name with the handler that reads and closes it. A dialog that is not
-// expected, or not answered within the time limit, is rejected and noted in
-// problems(), so a test never hangs on a box it did not foresee.
+// expected is rejected and noted in problems(), so a test never hangs on a box
+// it did not foresee; a handler must close the dialog it is given.
 class ModalAnswerer final : public QObject {
 public:
     using Handler = std::function<void(QWidget*)>;

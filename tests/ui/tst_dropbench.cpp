@@ -73,9 +73,6 @@ QByteArray pictureUriList(int count) {
     return list;
 }
 
-// Dragged data as the platform hands it over from another program: the URL
-// list as bytes, read when asked for. (A QMimeData filled with setData keeps
-// a URL list as URL objects instead, which would measure Qt, not the drop.)
 // A window over a fresh program folder, with stand-in dialogs and launcher,
 // shown at size (or the size it starts with, when that is not valid).
 struct ShownWindow {
@@ -92,6 +89,9 @@ struct ShownWindow {
     TForm1 form{dialogs, launcher, programDirectory};
 };
 
+// Dragged data as the platform hands it over from another program: the URL
+// list as bytes, read when asked for. (A QMimeData filled with setData keeps
+// a URL list as URL objects instead, which would measure Qt, not the drop.)
 class ForeignUriList final : public QMimeData {
 public:
     explicit ForeignUriList(QByteArray bytes)
@@ -260,7 +260,9 @@ void BenchDrop::previewWhileTyping() {
         QTest::keyClick(memo, letter.toLatin1());
         typed += letter;
         const QString shown = QStringLiteral("\necho ") + typed + u'\n';
-        while (!preview->toPlainText().contains(shown) && clock.elapsed() < 2000)
+        // The time is measured, not held to a bar here: the wait only ends a
+        // preview that never shows the keystroke.
+        while (!preview->toPlainText().contains(shown) && clock.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         preview->viewport()->repaint();
         delays << clock.elapsed();
