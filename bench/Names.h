@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/NameBlock.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -45,26 +47,13 @@ inline std::string LongScript() {
     return script;
 }
 
-// Realistic names in one block of bytes with their ends, as the window's
-// list holds them.
-class NameBlock {
-public:
-    explicit NameBlock(std::size_t count, bool dollars = false) {
-        m_ends.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            m_bytes += RealisticName(i, dollars);
-            m_ends.push_back(m_bytes.size());
-        }
-    }
-    std::size_t count() const { return m_ends.size(); }
-    std::string_view operator[](std::size_t i) const {
-        const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
-        return std::string_view(m_bytes).substr(begin, m_ends[i] - begin);
-    }
-
-private:
-    std::string m_bytes;
-    std::vector<std::size_t> m_ends;
-};
+// Realistic names in the window's own list of names.
+inline NameBlock RealisticNames(std::size_t count, bool dollars = false) {
+    NameBlock names;
+    names.reserve(count * 72, count);
+    for (std::size_t i = 0; i < count; ++i)
+        names.push_back(RealisticName(i, dollars));
+    return names;
+}
 
 } // namespace zembrot::bench

@@ -26,10 +26,10 @@ namespace {
 class BenchHost final : public zembrot::BatchHost {
 public:
     BenchHost(std::size_t count, bool dollars, std::string script, std::string batch)
-        : m_names(count, dollars)
+        : m_names(zembrot::bench::RealisticNames(count, dollars))
         , m_script(std::move(script))
         , m_batch(std::move(batch)) {}
-    std::size_t fileCount() const override { return m_names.count(); }
+    std::size_t fileCount() const override { return m_names.size(); }
     std::string_view fileName(std::size_t index) const override { return m_names[index]; }
     void clearFiles() override {}
     std::string scriptBytes() const override { return m_script; }
@@ -42,7 +42,7 @@ public:
     void launch(const std::string&) override {}
 
 private:
-    zembrot::bench::NameBlock m_names;
+    NameBlock m_names;
     std::string m_script;
     std::string m_batch;
 };

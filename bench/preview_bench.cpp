@@ -15,16 +15,17 @@
 namespace {
 
 void PreviewUpdate(benchmark::State& state, const std::string& script) {
-    const zembrot::bench::NameBlock names(static_cast<std::size_t>(state.range(0)));
+    const NameBlock names =
+        zembrot::bench::RealisticNames(static_cast<std::size_t>(state.range(0)));
     // About what a window shows: two screens of 40 lines and a little more.
     const zembrot::PreviewLimits limits{500, 90};
     const zembrot::NameAt nameAt = [&names](std::size_t i) { return names[i]; };
     for (auto _ : state) {
         // The template too, as every keystroke changes the script.
         const zembrot::ScriptTemplate compiled(script, zembrot::PathStyle::Posix);
-        benchmark::DoNotOptimize(zembrot::PreviewBatch(compiled, names.count(), nameAt, limits));
+        benchmark::DoNotOptimize(zembrot::PreviewBatch(compiled, names.size(), nameAt, limits));
     }
-    state.counters["names"] = static_cast<double>(names.count());
+    state.counters["names"] = static_cast<double>(names.size());
 }
 
 void BM_PreviewUpdate_Quoted(benchmark::State& state) {
