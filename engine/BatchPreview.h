@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/BlockExpander.h"
+#include "engine/NameAt.h"
 #include "engine/ScriptTemplate.h"
 #include "engine/ShellQuoting.h"
 

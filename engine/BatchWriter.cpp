@@ -1,6 +1,7 @@
 #include "engine/BatchWriter.h"
 
 #include "engine/BatchChunks.h"
+#include "engine/BlockExpander.h"
 #include "engine/ErrorTexts.h"
 #include "engine/Parallel.h"
 #include "platform/Error.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/BlockExpander.h"
+#include "engine/NameAt.h"
 #include "engine/PathStyle.h"
 #include "platform/FileIo.h"
 

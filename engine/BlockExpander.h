@@ -1,17 +1,13 @@
 #pragma once
 
 #include "engine/BatchChunks.h"
+#include "engine/NameAt.h"
 #include "engine/ScriptTemplate.h"
 
 #include <cstddef>
-#include <functional>
 #include <string_view>
 
 namespace zembrot {
-
-// The name of entry i of a run. It may be called from several threads at once;
-// the view stays valid until the run has ended.
-using NameAt = std::function<std::string_view(std::size_t)>;
 
 // One thread's share of a run: expands blocks of names into chunks, which it
 // hands over when full and at the end of each block.
