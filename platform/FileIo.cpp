@@ -2,6 +2,7 @@
 
 #include "platform/FileDescriptor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,23 +40,26 @@ int ReadRegularFile(const std::string& path, std::string& bytes, std::size_t max
     if (size > maxSize)
         return EFBIG;
     bytes.reserve(size);
+    // The file may have grown since it was looked at.
+    const int error = ReadToEnd(file.get(), bytes, maxSize);
+    if (error != 0)
+        bytes.clear();
+    return error;
+}
+
+int ReadToEnd(int fd, std::string& bytes, std::size_t maxSize) {
     char buffer[65536];
     for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            const int error = errno;
-            bytes.clear();
-            return error;
+            return errno;
         }
         if (count == 0)
             return 0;
-        // The file may have grown since it was looked at.
-        if (bytes.size() + static_cast<std::size_t>(count) > maxSize) {
-            bytes.clear();
+        if (static_cast<std::size_t>(count) > maxSize - std::min(bytes.size(), maxSize))
             return EFBIG;
-        }
         bytes.append(buffer, static_cast<std::size_t>(count));
     }
 }

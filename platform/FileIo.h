@@ -17,6 +17,10 @@ using WriteFunction = ssize_t (*)(int fd, const void* data, std::size_t size);
 // calling it again would loop for ever.
 int WriteAll(int fd, std::string_view bytes, WriteFunction writeFunction = ::write);
 
+// Reads from fd to its end, appending to bytes. Returns 0 or the errno of the
+// failure; more than maxSize bytes in all is EFBIG.
+int ReadToEnd(int fd, std::string& bytes, std::size_t maxSize);
+
 // Reads a regular file whole into bytes. Returns 0 or the errno of the
 // failure: anything but a regular file (a folder, a pipe, a device) is refused
 // with EISDIR or EINVAL without waiting on it, and a file of more than

@@ -1,14 +1,13 @@
 #include "ui/FileNames.h"
 
 #include "engine/NameSplit.h"
+#include "platform/FileContents.h"
 #include "platform/FileDescriptor.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -36,65 +35,6 @@ AbsoluteParts Parts(std::string_view name, std::string_view currentFolder) {
 }
 
 } // namespace
-
-// A list's bytes as read: a regular file mapped, or anything else (a pipe, a
-// terminal) read to its end.
-class FileNames::ListBytes final {
-public:
-    ListBytes() = default;
-    ~ListBytes() {
-        if (m_mapped)
-            ::munmap(m_mapped, m_size);
-    }
-    ListBytes(const ListBytes&) = delete;
-    ListBytes& operator=(const ListBytes&) = delete;
-
-    std::string_view bytes() const {
-        return {m_mapped ? static_cast<const char*>(m_mapped) : m_read.get(), m_size};
-    }
-
-    // Returns 0 or the errno of the failure.
-    int read(int fd) {
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-            // Mapped, the list costs no copy and no fresh memory. (A file
-            // cut short by another program while it is mapped would end the
-            // run with SIGBUS; a list being rewritten meanwhile is no list.)
-            const auto size = static_cast<std::size_t>(info.st_size);
-            void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-            if (mapped != MAP_FAILED) {
-                ::madvise(mapped, size, MADV_WILLNEED);
-                m_mapped = mapped;
-                m_size = size;
-                return 0;
-            }
-        }
-        std::size_t room = std::size_t{1} << 16;
-        m_read = std::make_unique_for_overwrite<char[]>(room);
-        for (;;) {
-            if (m_size == room) {
-                auto larger = std::make_unique_for_overwrite<char[]>(room * 2);
-                std::memcpy(larger.get(), m_read.get(), m_size);
-                m_read = std::move(larger);
-                room *= 2;
-            }
-            const ssize_t got = ::read(fd, m_read.get() + m_size, room - m_size);
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                return errno;
-            }
-            if (got == 0)
-                return 0;
-            m_size += static_cast<std::size_t>(got);
-        }
-    }
-
-private:
-    void* m_mapped = nullptr;
-    std::unique_ptr<char[]> m_read;
-    std::size_t m_size = 0;
-};
 
 FileNames::FileNames() = default;
 FileNames::~FileNames() = default;
@@ -145,7 +85,7 @@ int FileNames::addList(const std::string& path, char separator, std::string_view
             return errno;
         fd = opened.get();
     }
-    auto read = std::make_unique<ListBytes>();
+    auto read = std::make_unique<zembrot::FileContents>();
     if (const int error = read->read(fd); error != 0)
         return error;
     const std::string_view list = read->bytes();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/NameSplit.h"
+#include "platform/FileContents.h"
 
 #include <cstddef>
 #include <memory>
@@ -38,17 +39,15 @@ public:
     std::vector<std::string> strings() const;
 
 private:
-    class ListBytes;
-
     // Room for size bytes that never moves, so that views into it stay valid.
     char* allocate(std::size_t size);
     // A copy of the name, made absolute.
     zembrot::NameView copy(std::string_view name, std::string_view currentFolder);
 
     zembrot::NameViews m_names;
-    std::vector<std::unique_ptr<ListBytes>> m_lists; // the lists as read
-    std::vector<std::unique_ptr<char[]>> m_blocks;   // the copies made
-    std::size_t m_blockSize = 0;                     // of the last block
+    std::vector<std::unique_ptr<zembrot::FileContents>> m_lists; // the lists as read
+    std::vector<std::unique_ptr<char[]>> m_blocks;               // the copies made
+    std::size_t m_blockSize = 0;                                 // of the last block
     std::size_t m_blockUsed = 0;
 };
 
