@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/NameBlock.h"
+#include "core/NameBlock.h"
 
 #include <cstddef>
 #include <string>

@@ -2,9 +2,9 @@
 //   zembrot_expand NAMES SCRIPT OUT   writes the batch for the names (one a line)
 //   zembrot_expand --names N          prints N generated names
 #include "bench/Names.h"
+#include "core/Error.h"
+#include "core/NameSplit.h"
 #include "engine/BatchWriter.h"
-#include "engine/NameSplit.h"
-#include "platform/Error.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileIo.h"
 

@@ -1,6 +1,6 @@
 #include "engine/BatchPreview.h"
 
-#include "engine/Parallel.h"
+#include "core/Parallel.h"
 
 #include <algorithm>
 #include <array>

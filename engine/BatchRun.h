@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/PathStyle.h"
 #include "engine/BatchHost.h"
-#include "engine/PathStyle.h"
 
 #include <string_view>
 

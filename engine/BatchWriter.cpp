@@ -1,10 +1,10 @@
 #include "engine/BatchWriter.h"
 
+#include "core/Error.h"
+#include "core/Parallel.h"
 #include "engine/BatchChunks.h"
 #include "engine/BlockExpander.h"
 #include "engine/ErrorTexts.h"
-#include "engine/Parallel.h"
-#include "platform/Error.h"
 #include "platform/FileReplacement.h"
 
 #include <algorithm>

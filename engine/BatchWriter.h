@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/PathStyle.h"
 #include "engine/NameAt.h"
-#include "engine/PathStyle.h"
 #include "platform/FileIo.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/FileFields.h"
-#include "engine/PathStyle.h"
+#include "core/FileFields.h"
+#include "core/PathStyle.h"
 #include "engine/TokenPasses.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "platform/PosixLauncher.h"
 
-#include "platform/Error.h"
+#include "core/Error.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"

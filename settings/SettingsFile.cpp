@@ -1,6 +1,6 @@
 #include "settings/SettingsFile.h"
 
-#include "platform/Error.h"
+#include "core/Error.h"
 #include "platform/FileIo.h"
 #include "platform/FileReplacement.h"
 #include "platform/Folders.h"

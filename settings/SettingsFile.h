@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/BatchMode.h"
+#include "core/BatchMode.h"
 #include "engine/FileDialogSetup.h"
 #include "settings/ProfileFile.h"
 #include "settings/ProgramFiles.h"

@@ -1,6 +1,6 @@
 #include "ui/CommandLine.h"
 
-#include "platform/Error.h"
+#include "core/Error.h"
 #include "ui/AppTitle.h"
 #include "ui/ErrorTexts.h"
 

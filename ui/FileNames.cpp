@@ -1,6 +1,6 @@
 #include "ui/FileNames.h"
 
-#include "engine/NameSplit.h"
+#include "core/NameSplit.h"
 #include "platform/FileContents.h"
 #include "platform/FileDescriptor.h"
 

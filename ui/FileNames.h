@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/NameSplit.h"
+#include "core/NameSplit.h"
 #include "platform/FileContents.h"
 
 #include <cstddef>

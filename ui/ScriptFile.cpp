@@ -1,6 +1,6 @@
 #include "ui/ScriptFile.h"
 
-#include "platform/Error.h"
+#include "core/Error.h"
 #include "platform/FileIo.h"
 #include "ui/ErrorTexts.h"
 #include "ui/Windows1252.h"

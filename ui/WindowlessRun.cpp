@@ -1,8 +1,8 @@
 #include "ui/WindowlessRun.h"
 
+#include "core/Error.h"
 #include "engine/BatchHost.h"
 #include "engine/BatchRun.h"
-#include "platform/Error.h"
 #include "platform/PosixLauncher.h"
 #include "ui/CommandLine.h"
 #include "ui/ScriptFile.h"

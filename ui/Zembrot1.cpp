@@ -1,9 +1,10 @@
 #include "ui/Zembrot1.h"
 
+#include "core/FileFields.h"
+#include "core/UriList.h"
 #include "engine/BatchPreview.h"
 #include "engine/BatchRun.h"
 #include "engine/ErrorTexts.h"
-#include "engine/FileFields.h"
 #include "platform/Launcher.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsValues.h"
@@ -13,7 +14,6 @@
 #include "ui/Glyphs.h"
 #include "ui/PreviewText.h"
 #include "ui/PreviewView.h"
-#include "ui/UriList.h"
 #include "ui/Utf8.h"
 #include "ui_Zembrot1.h"
 

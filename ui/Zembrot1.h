@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/NameBlock.h"
 #include "engine/BatchHost.h"
 #include "engine/FileDialogSetup.h"
 #include "settings/ProgramFiles.h"
-#include "ui/NameBlock.h"
 #include "ui/ScriptFile.h"
 #include "ui/WindowGeometry.h"
 

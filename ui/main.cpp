@@ -1,4 +1,4 @@
-#include "platform/Error.h"
+#include "core/Error.h"
 #include "platform/Folders.h"
 #include "platform/PosixLauncher.h"
 #include "settings/ProgramFiles.h"

@@ -1,7 +1,7 @@
+#include "core/Error.h"
 #include "engine/BatchRun.h"
 #include "engine/BatchWriter.h"
 #include "engine/ScriptTemplate.h"
-#include "platform/Error.h"
 #include "tests/support/FakeHost.h"
 #include "tests/support/TestFiles.h"
 

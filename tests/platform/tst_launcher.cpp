@@ -1,5 +1,5 @@
+#include "core/Error.h"
 #include "engine/BatchRun.h"
-#include "platform/Error.h"
 #include "platform/PosixLauncher.h"
 #include "tests/support/FakeHost.h"
 #include "tests/support/TestFiles.h"

@@ -1,7 +1,7 @@
 // Writes a fixed set of settings into the folder named on the command line.
 // The settings tests run it as another user or under a file size limit, to
 // see refused writes even when the tests themselves run as root.
-#include "platform/Error.h"
+#include "core/Error.h"
 #include "settings/SettingsFile.h"
 
 #include <csignal>

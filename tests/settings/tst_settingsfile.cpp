@@ -1,4 +1,4 @@
-#include "platform/Error.h"
+#include "core/Error.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsValues.h"
 #include "tests/support/TestBytes.h"

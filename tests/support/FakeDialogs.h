@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Error.h"
+#include "core/Error.h"
 #include "platform/Launcher.h"
 #include "ui/Dialogs.h"
 #include "ui/Utf8.h"

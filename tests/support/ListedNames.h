@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/NameBlock.h"
 #include "tests/support/TestBytes.h"
 #include "ui/FileListModel.h"
-#include "ui/NameBlock.h"
 
 #include <QByteArrayList>
 

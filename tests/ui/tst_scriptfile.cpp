@@ -1,4 +1,4 @@
-#include "platform/Error.h"
+#include "core/Error.h"
 #include "tests/support/TestFiles.h"
 #include "ui/ScriptFile.h"
 #include "ui/Windows1252.h"

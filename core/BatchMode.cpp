@@ -1,4 +1,4 @@
-#include "engine/BatchMode.h"
+#include "core/BatchMode.h"
 
 namespace zembrot {
 

@@ -1,4 +1,4 @@
-#include "engine/NameSplit.h"
+#include "core/NameSplit.h"
 
 #include <QtTest>
 

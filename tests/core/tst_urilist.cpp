@@ -1,6 +1,6 @@
+#include "core/UriList.h"
 #include "tests/support/ListedNames.h"
 #include "tests/support/TestBytes.h"
-#include "ui/UriList.h"
 
 #include <QByteArrayList>
 #include <QtTest>

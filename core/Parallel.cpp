@@ -1,4 +1,4 @@
-#include "engine/Parallel.h"
+#include "core/Parallel.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/NameBlock.h"
+#include "core/NameBlock.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,6 +1,6 @@
-#include "engine/NameSplit.h"
+#include "core/NameSplit.h"
 
-#include "engine/Parallel.h"
+#include "core/Parallel.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PathStyle.h"
+#include "core/PathStyle.h"
 
 #include <cstddef>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ui/UriList.h"
+#include "core/UriList.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/FileFields.h"
+#include "core/FileFields.h"
 #include "tests/support/TestBytes.h"
 
 #include <QtTest>
