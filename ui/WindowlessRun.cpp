@@ -3,7 +3,7 @@
 #include "core/Error.h"
 #include "engine/BatchHost.h"
 #include "engine/BatchRun.h"
-#include "platform/PosixLauncher.h"
+#include "platform/posix/PosixLauncher.h"
 #include "ui/CommandLine.h"
 #include "ui/ScriptFile.h"
 

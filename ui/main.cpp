@@ -1,6 +1,6 @@
 #include "core/Error.h"
 #include "platform/Folders.h"
-#include "platform/PosixLauncher.h"
+#include "platform/posix/PosixLauncher.h"
 #include "settings/ProgramFiles.h"
 #include "ui/About.h"
 #include "ui/AppTitle.h"

@@ -1,4 +1,4 @@
-#include "platform/PosixLauncher.h"
+#include "platform/posix/PosixLauncher.h"
 #include "tests/support/FileDialogAnswers.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestBytes.h"

@@ -1,6 +1,6 @@
 #include "core/Error.h"
 #include "engine/BatchRun.h"
-#include "platform/PosixLauncher.h"
+#include "platform/posix/PosixLauncher.h"
 #include "tests/support/FakeHost.h"
 #include "tests/support/TestFiles.h"
 
