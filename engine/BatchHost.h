@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/BatchMode.h"
-#include "engine/FileDialogSetup.h"
+#include "ui/FileDialogSetup.h"
 
 #include <cstddef>
 #include <optional>

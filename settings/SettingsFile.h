@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/BatchMode.h"
-#include "engine/FileDialogSetup.h"
 #include "settings/ProfileFile.h"
 #include "settings/ProgramFiles.h"
+#include "ui/FileDialogSetup.h"
 
 #include <array>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FileDialogSetup.h"
+#include "ui/FileDialogSetup.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "ui/ErrorGuard.h"
 
-#include "ui/AppTitle.h"
+#include "app/AppTitle.h"
 
 #include <QMessageBox>
 

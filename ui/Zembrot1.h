@@ -2,8 +2,8 @@
 
 #include "core/NameBlock.h"
 #include "engine/BatchHost.h"
-#include "engine/FileDialogSetup.h"
 #include "settings/ProgramFiles.h"
+#include "ui/FileDialogSetup.h"
 #include "ui/ScriptFile.h"
 #include "ui/WindowGeometry.h"
 

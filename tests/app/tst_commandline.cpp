@@ -1,11 +1,11 @@
+#include "app/CommandLine.h"
+#include "app/WindowStart.h"
 #include "settings/ProgramFiles.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/ListedNames.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestBytes.h"
 #include "tests/support/TestFiles.h"
-#include "ui/CommandLine.h"
-#include "ui/WindowStart.h"
 #include "ui/Zembrot1.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ui/WindowStart.h"
+#include "app/WindowStart.h"
 
 #include "ui/ErrorGuard.h"
 #include "ui/Zembrot1.h"

@@ -1,14 +1,14 @@
+#include "app/AppTitle.h"
+#include "app/CommandLine.h"
+#include "app/WindowStart.h"
+#include "app/WindowlessRun.h"
 #include "core/Error.h"
 #include "platform/Folders.h"
 #include "platform/posix/PosixLauncher.h"
 #include "settings/ProgramFiles.h"
 #include "ui/About.h"
-#include "ui/AppTitle.h"
-#include "ui/CommandLine.h"
 #include "ui/Glyphs.h"
 #include "ui/QtDialogs.h"
-#include "ui/WindowStart.h"
-#include "ui/WindowlessRun.h"
 #include "ui/Zembrot1.h"
 
 #include <QApplication>

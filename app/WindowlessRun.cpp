@@ -1,10 +1,10 @@
-#include "ui/WindowlessRun.h"
+#include "app/WindowlessRun.h"
 
+#include "app/CommandLine.h"
 #include "core/Error.h"
 #include "engine/BatchHost.h"
 #include "engine/BatchRun.h"
 #include "platform/posix/PosixLauncher.h"
-#include "ui/CommandLine.h"
 #include "ui/ScriptFile.h"
 
 #include <optional>

@@ -1,4 +1,4 @@
-#include "ui/FileNames.h"
+#include "app/FileNames.h"
 
 #include "core/NameSplit.h"
 #include "platform/FileContents.h"

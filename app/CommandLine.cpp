@@ -1,7 +1,7 @@
-#include "ui/CommandLine.h"
+#include "app/CommandLine.h"
 
+#include "app/AppTitle.h"
 #include "core/Error.h"
-#include "ui/AppTitle.h"
 #include "ui/ErrorTexts.h"
 
 #include <QCommandLineOption>

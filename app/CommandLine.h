@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/FileNames.h"
+#include "app/FileNames.h"
 
 #include <optional>
 #include <string>
