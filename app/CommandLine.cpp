@@ -1,8 +1,9 @@
 #include "app/CommandLine.h"
 
 #include "app/AppTitle.h"
+#include "core/DesignedTexts.h"
 #include "core/Error.h"
-#include "ui/ErrorTexts.h"
+#include "core/PathStyle.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -146,7 +147,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv,
         return Refusal("-0 needs --names-from");
 
     const QStringList operands = parser.positionalArguments();
-    const auto relative = [](const QString& name) { return !name.startsWith(QLatin1Char('/')); };
+    const auto relative = [](const QString& name) { return !zembrot::IsAbsolute(ToBytes(name)); };
     const bool needsFolder =
         std::any_of(operands.begin(), operands.end(), relative) ||
         (parser.isSet(script) && relative(parser.value(script))) ||
@@ -203,7 +204,7 @@ FileNames CommandLineFileNames(const CommandLine& line) {
     if (error == FileNames::kNoCurrentFolder)
         throw zembrot::Error(std::string(kNoCurrentFolderText));
     if (error != 0)
-        throw zembrot::Error(CannotOpenFileText(*line.namesFrom));
+        throw zembrot::Error(zembrot::CannotOpenFileText(*line.namesFrom));
     return names;
 }
 

@@ -1,6 +1,7 @@
 #include "app/FileNames.h"
 
 #include "core/NameSplit.h"
+#include "core/PathStyle.h"
 #include "platform/FileContents.h"
 #include "platform/FileDescriptor.h"
 
@@ -13,10 +14,6 @@
 namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-
-bool IsAbsolute(std::string_view name) {
-    return !name.empty() && name.front() == '/';
-}
 
 // The pieces of a relative name made absolute: the folder, a "/" when the
 // folder has none at its end, and the name without its leading "./".
@@ -42,7 +39,7 @@ FileNames::FileNames(FileNames&&) noexcept = default;
 FileNames& FileNames::operator=(FileNames&&) noexcept = default;
 
 std::string AbsoluteName(std::string_view name, std::string_view currentFolder) {
-    if (IsAbsolute(name))
+    if (zembrot::IsAbsolute(name))
         return std::string(name);
     const AbsoluteParts parts = Parts(name, currentFolder);
     std::string absolute;
@@ -64,7 +61,7 @@ char* FileNames::allocate(std::size_t size) {
 
 zembrot::NameView FileNames::copy(std::string_view name, std::string_view currentFolder) {
     const AbsoluteParts parts =
-        IsAbsolute(name) ? AbsoluteParts{{}, {}, name} : Parts(name, currentFolder);
+        zembrot::IsAbsolute(name) ? AbsoluteParts{{}, {}, name} : Parts(name, currentFolder);
     char* const copy = allocate(parts.size());
     char* at = copy;
     for (const std::string_view piece : {parts.folder, parts.slash, parts.name})
@@ -98,9 +95,9 @@ int FileNames::addList(const std::string& path, char separator, std::string_view
     for (const zembrot::NameView name : names) {
         if (name.empty())
             continue;
-        if (!IsAbsolute(name) && currentFolder.empty())
+        if (!zembrot::IsAbsolute(name) && currentFolder.empty())
             return kNoCurrentFolder;
-        names[kept++] = IsAbsolute(name) ? name : copy(name, currentFolder);
+        names[kept++] = zembrot::IsAbsolute(name) ? name : copy(name, currentFolder);
     }
     names.resize(kept);
     if (m_names.empty())

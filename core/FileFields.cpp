@@ -78,17 +78,17 @@ std::size_t Utf8CharLength(std::string_view text) {
     return length;
 }
 
-std::string DirectoryPart(std::string_view name, PathStyle style) {
-    return std::string(name.substr(0, DirectoryLength(name, style)));
+std::string_view DirectoryPart(std::string_view name, PathStyle style) {
+    return name.substr(0, DirectoryLength(name, style));
 }
 
-std::string NamePart(std::string_view name, PathStyle style) {
-    return std::string(name.substr(DirectoryLength(name, style)));
+std::string_view NamePart(std::string_view name, PathStyle style) {
+    return name.substr(DirectoryLength(name, style));
 }
 
-std::string ExtensionPart(std::string_view name, PathStyle style) {
+std::string_view ExtensionPart(std::string_view name, PathStyle style) {
     const std::size_t dot = ExtensionDot(name, style, DirectoryLength(name, style));
-    return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
+    return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
 }
 
 FileFields DeriveFileFields(std::string_view fullName, PathStyle style) {

@@ -8,13 +8,17 @@
 
 namespace zembrot {
 
-// The directory part of a name, keeping its final separator ("C:\DOS\" of
-// "C:\DOS\EDIT.COM"); empty when the name holds no separator.
-std::string DirectoryPart(std::string_view name, PathStyle style = kNativePathStyle);
+// The path parts of a name, as views into it.
+
+// The directory part, keeping its final separator ("C:\DOS\" of
+// "C:\DOS\EDIT.COM", "/home/ann/" of "/home/ann/a.txt"): the folder the name
+// lies in, as a prefix to put before another name in that folder. Empty when
+// the name holds no separator, and so lies in the working directory.
+std::string_view DirectoryPart(std::string_view name, PathStyle style = kNativePathStyle);
 // What follows the directory part.
-std::string NamePart(std::string_view name, PathStyle style = kNativePathStyle);
+std::string_view NamePart(std::string_view name, PathStyle style = kNativePathStyle);
 // The extension with its leading "."; empty when the last dot is not behind the last separator.
-std::string ExtensionPart(std::string_view name, PathStyle style = kNativePathStyle);
+std::string_view ExtensionPart(std::string_view name, PathStyle style = kNativePathStyle);
 
 // The five values the tokens "$1" ... "$5" stand for, as views into the full
 // name they were derived from: every field is a piece of that name, so a run

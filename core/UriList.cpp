@@ -1,5 +1,7 @@
 #include "core/UriList.h"
 
+#include "core/Ascii.h"
+
 #include <algorithm>
 #include <string>
 
@@ -15,24 +17,11 @@ std::string_view trimmed(std::string_view line) {
     return line.substr(first, line.find_last_not_of(blanks) - first + 1);
 }
 
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Whether text starts with prefix (written in lower case), in any case.
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
            std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char wanted, char c) { return lower(c) == wanted; });
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = lower(c);
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+                      [](char wanted, char c) { return zembrot::AsciiLower(c) == wanted; });
 }
 
 // The path part of a file: URL on this machine, still percent-encoded; empty
@@ -69,8 +58,8 @@ bool percentDecode(std::string_view encoded, std::string& out) {
         pos = percent;
         if (pos == encoded.size())
             break;
-        const int high = pos + 2 < encoded.size() ? hexValue(encoded[pos + 1]) : -1;
-        const int low = high >= 0 ? hexValue(encoded[pos + 2]) : -1;
+        const int high = pos + 2 < encoded.size() ? zembrot::HexDigitValue(encoded[pos + 1]) : -1;
+        const int low = high >= 0 ? zembrot::HexDigitValue(encoded[pos + 2]) : -1;
         if (low < 0) {
             out.push_back('%');
             ++pos;

@@ -1,7 +1,7 @@
 #include "engine/BatchChunks.h"
 
 #include "core/Error.h"
-#include "engine/ErrorTexts.h"
+#include "platform/IoErrorText.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -4,7 +4,7 @@
 #include "core/Parallel.h"
 #include "engine/BatchChunks.h"
 #include "engine/BlockExpander.h"
-#include "engine/ErrorTexts.h"
+#include "platform/IoErrorText.h"
 #include "platform/FileReplacement.h"
 
 #include <algorithm>

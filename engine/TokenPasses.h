@@ -1,14 +1,13 @@
 #pragma once
 
+#include "core/DesignedTexts.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace zembrot {
-
-// What "$0" stands for.
-inline constexpr std::string_view kVersionText = "Zembrot Version 1.00 BETA";
 
 // Where the bytes of a piece of an expansion come from: the script itself, or
 // the value one token inserted. The file fields keep their token's digit.

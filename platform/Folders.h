@@ -7,11 +7,6 @@
 
 namespace zembrot {
 
-// Everything up to and including the last "/": the folder a path lies in, as a
-// prefix to put before a name in that folder. Empty for a name without a
-// folder, which lies in the working directory.
-std::string_view FolderPrefix(std::string_view path);
-
 // Reads the target of a symbolic link whole, however long it is. Returns 0 or
 // the errno of the failure.
 int ReadLink(const std::string& path, std::string& target);

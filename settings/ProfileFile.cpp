@@ -1,5 +1,7 @@
 #include "settings/ProfileFile.h"
 
+#include "core/Ascii.h"
+
 #include <cstddef>
 
 namespace zembrot {
@@ -18,10 +20,6 @@ std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool SameName(std::string_view a, std::string_view b) {

@@ -1,5 +1,6 @@
 #include "settings/ProgramFiles.h"
 
+#include "core/PathStyle.h"
 #include "platform/Folders.h"
 
 #include <cstdlib>
@@ -15,7 +16,7 @@ constexpr std::string_view kSettingsFileName = "ZEMBROT.INI";
 constexpr std::string_view kFolderName = "zembrot";
 
 bool IsAbsolute(const std::optional<std::string>& path) {
-    return path && !path->empty() && path->front() == '/';
+    return path && zembrot::IsAbsolute(*path);
 }
 
 // The folder with one "/" at its end.

@@ -1,6 +1,8 @@
 #include "settings/SettingsFile.h"
 
+#include "core/DesignedTexts.h"
 #include "core/Error.h"
+#include "core/FileFields.h"
 #include "platform/FileIo.h"
 #include "platform/FileReplacement.h"
 #include "platform/Folders.h"
@@ -36,10 +38,6 @@ void WriteInteger(ProfileFile& file, std::string_view section, std::string_view 
                   std::optional<int> value) {
     if (value)
         file.set(section, key, std::to_string(*value));
-}
-
-std::string UnableToWriteText(const std::string& path) {
-    return "Unable to write to " + path;
 }
 
 } // namespace
@@ -84,7 +82,7 @@ Settings ReadSettings(const ProgramFiles& files) {
 
 void WriteSettings(const std::string& path, const Settings& settings) {
     // A per-user folder is made on first use, private as the XDG rules ask.
-    if (const std::string folder(FolderPrefix(path));
+    if (const std::string folder(DirectoryPart(path));
         !folder.empty() && MakeFolders(folder, 0700) != 0)
         throw Error(UnableToWriteText(path));
     std::string bytes;

@@ -3,7 +3,7 @@
 #include "core/BatchMode.h"
 #include "settings/ProfileFile.h"
 #include "settings/ProgramFiles.h"
-#include "ui/FileDialogSetup.h"
+#include "core/DialogId.h"
 
 #include <array>
 #include <optional>

@@ -1,16 +1,12 @@
 #include "settings/SettingsValues.h"
 
+#include "core/Ascii.h"
+
 namespace zembrot {
 namespace {
 
 int DigitValue(char c, int base) {
-    int digit = -1;
-    if (c >= '0' && c <= '9')
-        digit = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        digit = c - 'A' + 10;
+    const int digit = HexDigitValue(c);
     return digit < base ? digit : -1;
 }
 

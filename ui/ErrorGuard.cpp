@@ -1,11 +1,12 @@
 #include "ui/ErrorGuard.h"
 
-#include "app/AppTitle.h"
+#include "core/DesignedTexts.h"
+#include "ui/Utf8.h"
 
 #include <QMessageBox>
 
 void ShowTopLevelError(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kAppTitle), text + QLatin1Char('.'),
+    QMessageBox box(QMessageBox::Critical, Utf8ToQString(zembrot::kTitleText), text + QLatin1Char('.'),
                     QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("TopLevelError"));
     box.exec();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/Error.h"
-#include "ui/ErrorTexts.h"
 
 #include <QString>
 
@@ -25,7 +24,7 @@ template <typename Handler> void RunGuarded(QWidget* parent, Handler&& handler) 
     } catch (const std::exception& error) {
         text = QString::fromUtf8(error.what());
     } catch (...) {
-        text = QString::fromLatin1(kUnknownErrorText.data(), kUnknownErrorText.size());
+        text = QStringLiteral("Unknown error");
     }
     // Shown outside the catch block: the box runs its own event loop, and an
     // exception object should not be held alive across it.

@@ -1,14 +1,10 @@
 #pragma once
 
-#include <cstddef>
+#include "core/DialogId.h"
+
 #include <string_view>
 
 namespace zembrot {
-
-// The program's four file dialogs. Each keeps its own initial directory and the
-// name last confirmed in it, which the settings file stores.
-enum class DialogId { OpenFiles, OpenScript, SaveScript, SaveBatch };
-inline constexpr std::size_t kDialogCount = 4;
 
 enum DialogOption : unsigned {
     HideReadOnly = 1u << 0,

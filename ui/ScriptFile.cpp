@@ -1,8 +1,8 @@
 #include "ui/ScriptFile.h"
 
+#include "core/DesignedTexts.h"
 #include "core/Error.h"
 #include "platform/FileIo.h"
-#include "ui/ErrorTexts.h"
 #include "ui/Windows1252.h"
 
 #include <QDir>
@@ -50,9 +50,9 @@ LoadedScript LoadScriptFile(const std::string& fileName) {
     case 0:
         break;
     case EFBIG:
-        throw zembrot::Error(std::string(kScriptTooLargeText));
+        throw zembrot::Error(std::string(zembrot::kScriptTooLargeText));
     default:
-        throw zembrot::Error(CannotOpenFileText(fileName));
+        throw zembrot::Error(zembrot::CannotOpenFileText(fileName));
     }
     QByteArray bytes = QByteArray::fromStdString(raw);
 
@@ -117,7 +117,7 @@ ScriptEncoding SaveScriptFile(const QString& fileName, const QString& scriptText
                     file.flush() && file.error() == QFileDevice::NoError;
     if (!ok || !file.commit()) {
         file.cancelWriting();
-        throw zembrot::Error(CannotCreateFileText(nativeName(fileName)));
+        throw zembrot::Error(zembrot::CannotCreateFileText(nativeName(fileName)));
     }
     return written;
 }

@@ -4,7 +4,6 @@
 #include "core/UriList.h"
 #include "engine/BatchPreview.h"
 #include "engine/BatchRun.h"
-#include "engine/ErrorTexts.h"
 #include "platform/Launcher.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsValues.h"
@@ -317,8 +316,8 @@ void TForm1::WriteINIFile() {
     settings.batchFilePath = m_state.batchFilePath;
     settings.mode = m_state.mode;
     for (std::size_t dialog = 0; dialog < m_fileDialogs.size(); ++dialog) {
-        settings.dialogFolders[dialog] =
-            zembrot::DirectoryPart(toFileName(m_fileDialogs[dialog].lastFileName));
+        const std::string lastFileName = toFileName(m_fileDialogs[dialog].lastFileName);
+        settings.dialogFolders[dialog] = zembrot::DirectoryPart(lastFileName);
     }
     zembrot::WriteSettings(m_files.settingsFile, settings);
 }

@@ -1,5 +1,7 @@
 #include "platform/FileReplacement.h"
 
+#include "core/FileFields.h"
+
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
 
@@ -35,9 +37,7 @@ int ResolveLinks(const std::string& path, std::string& resolved) {
         std::string target;
         if (const int error = ReadLink(current, target))
             return error;
-        current = (!target.empty() && target.front() == '/')
-                      ? target
-                      : std::string(FolderPrefix(current)) + target;
+        current = IsAbsolute(target) ? target : std::string(DirectoryPart(current)) + target;
     }
     return ELOOP;
 }
@@ -45,7 +45,7 @@ int ResolveLinks(const std::string& path, std::string& resolved) {
 // Opens a new, unused name beside the target: its own name with a dot in front
 // (hidden) and a suffix that no other writer picks.
 int CreateTemporary(const std::string& target, mode_t mode, std::string& name, int& fd) {
-    const std::string directory(FolderPrefix(target));
+    const std::string directory(DirectoryPart(target));
     const std::string base = target.substr(directory.size());
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -160,7 +160,7 @@ int FileReplacement::commit() {
         return error;
     }
     if (!m_temporary.empty() && m_syncToDisk)
-        SyncDirectory(std::string(FolderPrefix(m_target)));
+        SyncDirectory(std::string(DirectoryPart(m_target)));
     m_temporary.clear();
     return 0;
 }

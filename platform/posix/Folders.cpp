@@ -1,5 +1,7 @@
 #include "platform/Folders.h"
 
+#include "core/FileFields.h"
+
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -8,11 +10,6 @@
 #include <utility>
 
 namespace zembrot {
-
-std::string_view FolderPrefix(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
-}
 
 int ReadLink(const std::string& path, std::string& target) {
     std::string buffer(PATH_MAX, '\0');
@@ -34,10 +31,9 @@ std::optional<std::string> ExecutableFolder() {
     // for a folder whose name is not UTF-8; the link's bytes are exact. A
     // replaced executable reads "... (deleted)", which only touches its name.
     std::string executable;
-    if (ReadLink("/proc/self/exe", executable) != 0 || executable.empty() ||
-        executable.front() != '/')
+    if (ReadLink("/proc/self/exe", executable) != 0 || !IsAbsolute(executable))
         return std::nullopt;
-    return std::string(FolderPrefix(executable));
+    return std::string(DirectoryPart(executable));
 }
 
 std::optional<std::string> CurrentFolder() {
@@ -46,7 +42,7 @@ std::optional<std::string> CurrentFolder() {
         if (::getcwd(folder.data(), folder.size())) {
             folder.resize(folder.find('\0'));
             // Linux reports a removed folder as "(unreachable)/..."
-            if (folder.empty() || folder.front() != '/')
+            if (!IsAbsolute(folder))
                 return std::nullopt;
             return folder;
         }

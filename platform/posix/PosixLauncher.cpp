@@ -1,5 +1,8 @@
 #include "platform/posix/PosixLauncher.h"
 
+#include "core/DesignedTexts.h"
+#include "core/FileFields.h"
+
 #include "core/Error.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileIo.h"
@@ -45,12 +48,12 @@ std::string FindTerminal() {
         const std::size_t colon = dirs.find(':');
         const std::string_view dir = dirs.substr(0, colon);
         std::string candidate;
-        if (!dir.starts_with('/') && workingFolder)
+        if (!IsAbsolute(dir) && workingFolder)
             candidate = *workingFolder + '/';
         candidate += dir;
         candidate += '/';
         candidate += kTerminal;
-        if (candidate.starts_with('/') && ::access(candidate.c_str(), X_OK) == 0)
+        if (IsAbsolute(candidate) && ::access(candidate.c_str(), X_OK) == 0)
             return candidate;
         if (colon == std::string_view::npos)
             break;
@@ -114,9 +117,9 @@ ShellCommand CommandFor(const std::string& batchFile, const Error& failure) {
         throw failure;
     // The batch runs in its own folder, where a relative name must still find it.
     ShellCommand command;
-    command.folder = FolderPrefix(batchFile);
+    command.folder = DirectoryPart(batchFile);
     command.script =
-        batchFile.starts_with('/') ? batchFile : "./" + batchFile.substr(command.folder.size());
+        IsAbsolute(batchFile) ? batchFile : "./" + batchFile.substr(command.folder.size());
     return command;
 }
 
@@ -178,7 +181,7 @@ int RunChild(const std::string& folder, char* const* args, Start start, const Er
 } // namespace
 
 void PosixLauncher::launch(const std::string& batchFile) {
-    const Error failure("Unable to run " + batchFile);
+    const Error failure(UnableToRunText(batchFile));
     const ShellCommand command = CommandFor(batchFile, failure);
     const std::string terminal = m_options.useTerminal ? FindTerminal() : std::string();
     const std::string& shell = m_options.interpreter;
@@ -194,7 +197,7 @@ void PosixLauncher::launch(const std::string& batchFile) {
 }
 
 int PosixLauncher::runInForeground(const std::string& batchFile) {
-    const Error failure("Unable to run " + batchFile);
+    const Error failure(UnableToRunText(batchFile));
     const ShellCommand command = CommandFor(batchFile, failure);
     const char* const argv[] = {m_options.interpreter.c_str(), command.script.c_str(), nullptr};
     const int status =

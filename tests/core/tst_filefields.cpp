@@ -15,6 +15,8 @@ class TestFileFields final : public QObject {
 private slots:
     void pathParts_data();
     void pathParts();
+    void absoluteNames_data();
+    void absoluteNames();
     void fields_data();
     void fields();
 };
@@ -50,6 +52,18 @@ void TestFileFields::pathParts_data() {
     QTest::newRow("posix dot in a folder is no extension")
         << PathStyle::Posix << QByteArray("/my.dir/file") << QByteArray("/my.dir/")
         << QByteArray("file") << QByteArray();
+    QTest::newRow("posix file in the root")
+        << PathStyle::Posix << QByteArray("/a.txt") << QByteArray("/") << QByteArray("a.txt")
+        << QByteArray(".txt");
+    QTest::newRow("posix relative name keeps its folder")
+        << PathStyle::Posix << QByteArray("sub/a.txt") << QByteArray("sub/")
+        << QByteArray("a.txt") << QByteArray(".txt");
+    QTest::newRow("posix bare name lies in the working directory")
+        << PathStyle::Posix << QByteArray("a.txt") << QByteArray() << QByteArray("a.txt")
+        << QByteArray(".txt");
+    QTest::newRow("posix folder's own name ends in its slash")
+        << PathStyle::Posix << QByteArray("/home/ann/") << QByteArray("/home/ann/") << QByteArray()
+        << QByteArray();
     QTest::newRow("empty name") << PathStyle::Posix << QByteArray() << QByteArray() << QByteArray()
                                 << QByteArray();
 }
@@ -61,9 +75,35 @@ void TestFileFields::pathParts() {
     QFETCH(QByteArray, namePart);
     QFETCH(QByteArray, extension);
 
-    QCOMPARE(Bytes(zembrot::DirectoryPart(Std(name), style)), directory);
-    QCOMPARE(Bytes(zembrot::NamePart(Std(name), style)), namePart);
-    QCOMPARE(Bytes(zembrot::ExtensionPart(Std(name), style)), extension);
+    QCOMPARE(Bytes(zembrot::DirectoryPart(View(name), style)), directory);
+    QCOMPARE(Bytes(zembrot::NamePart(View(name), style)), namePart);
+    QCOMPARE(Bytes(zembrot::ExtensionPart(View(name), style)), extension);
+}
+
+void TestFileFields::absoluteNames_data() {
+    QTest::addColumn<PathStyle>("style");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("absolute");
+
+    QTest::newRow("posix from the root") << PathStyle::Posix << QByteArray("/a") << true;
+    QTest::newRow("posix relative") << PathStyle::Posix << QByteArray("a/b") << false;
+    QTest::newRow("posix from the working directory")
+        << PathStyle::Posix << QByteArray("./a") << false;
+    QTest::newRow("posix empty") << PathStyle::Posix << QByteArray() << false;
+    QTest::newRow("posix backslash is no root") << PathStyle::Posix << QByteArray("\\\\a") << false;
+    QTest::newRow("dos drive and root") << PathStyle::Dos << QByteArray("C:\\DOS") << true;
+    QTest::newRow("dos drive without its root") << PathStyle::Dos << QByteArray("C:DOS") << false;
+    QTest::newRow("dos root of the current drive")
+        << PathStyle::Dos << QByteArray("\\DOS") << false;
+    QTest::newRow("dos network share") << PathStyle::Dos << QByteArray("\\\\server\\a") << true;
+    QTest::newRow("dos slash is no root") << PathStyle::Dos << QByteArray("/a") << false;
+}
+
+void TestFileFields::absoluteNames() {
+    QFETCH(PathStyle, style);
+    QFETCH(QByteArray, name);
+    QFETCH(bool, absolute);
+    QCOMPARE(zembrot::IsAbsolute(View(name), style), absolute);
 }
 
 void TestFileFields::fields_data() {

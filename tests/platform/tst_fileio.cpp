@@ -1,5 +1,4 @@
 #include "platform/FileIo.h"
-#include "platform/Folders.h"
 #include "tests/support/TestBytes.h"
 #include "tests/support/TestFiles.h"
 
@@ -65,8 +64,6 @@ private slots:
     void writeAll();
     void readRegularFile_data();
     void readRegularFile();
-    void folderPrefix_data();
-    void folderPrefix();
 };
 
 void TestFileIo::writeAll_data() {
@@ -134,27 +131,6 @@ void TestFileIo::readRegularFile() {
     std::string read = "left over";
     QCOMPARE(zembrot::ReadRegularFile(QFile::encodeName(path).toStdString(), read, 8), error);
     QCOMPARE(Bytes(read), bytes);
-}
-
-void TestFileIo::folderPrefix_data() {
-    QTest::addColumn<QByteArray>("path");
-    QTest::addColumn<QByteArray>("prefix");
-
-    QTest::newRow("a file in a folder")
-        << QByteArray("/home/ann/a.txt") << QByteArray("/home/ann/");
-    QTest::newRow("a file in the root") << QByteArray("/a.txt") << QByteArray("/");
-    QTest::newRow("a relative name") << QByteArray("sub/a.txt") << QByteArray("sub/");
-    QTest::newRow("a bare name lies in the working directory")
-        << QByteArray("a.txt") << QByteArray();
-    QTest::newRow("a folder's own name ends in its slash")
-        << QByteArray("/home/ann/") << QByteArray("/home/ann/");
-    QTest::newRow("a backslash is no separator") << QByteArray("C:\\DOS\\EDIT.COM") << QByteArray();
-}
-
-void TestFileIo::folderPrefix() {
-    QFETCH(QByteArray, path);
-    QFETCH(QByteArray, prefix);
-    QCOMPARE(Bytes(zembrot::FolderPrefix(Std(path))), prefix);
 }
 
 QTEST_GUILESS_MAIN(TestFileIo)
