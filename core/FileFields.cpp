@@ -93,7 +93,7 @@ std::string_view ExtensionPart(std::string_view name, PathStyle style) {
 
 FileFields DeriveFileFields(std::string_view fullName, PathStyle style) {
     FileFields fields;
-    fields.fullName = fullName;
+    fields[Field::FullName] = fullName;
 
     const std::size_t dirLength = DirectoryLength(fullName, style);
     const std::string_view directory = fullName.substr(0, dirLength);
@@ -103,22 +103,22 @@ FileFields DeriveFileFields(std::string_view fullName, PathStyle style) {
         dot == std::string_view::npos ? std::string_view() : fullName.substr(dot + 1);
 
     if (style == PathStyle::Dos) {
-        fields.drive = FirstChars(fullName, 1);
+        fields[Field::Drive] = FirstChars(fullName, 1);
         // Drop the drive letter and colon in front and the separator at the end.
         const std::size_t front = FirstChars(directory, 2).size();
         if (directory.size() > front + 1)
-            fields.path = directory.substr(front, directory.size() - front - 1);
-        fields.extension = FirstChars(extension, 3);
-        fields.fileName = namePart.substr(0, namePart.find('.'));
+            fields[Field::Path] = directory.substr(front, directory.size() - front - 1);
+        fields[Field::Extension] = FirstChars(extension, 3);
+        fields[Field::FileName] = namePart.substr(0, namePart.find('.'));
     } else {
         if (dirLength > 0)
-            fields.path = directory.substr(0, dirLength - 1);
-        fields.extension = extension;
+            fields[Field::Path] = directory.substr(0, dirLength - 1);
+        fields[Field::Extension] = extension;
         std::size_t lead = 0;
         while (lead < namePart.size() && namePart[lead] == '.')
             ++lead;
         const std::size_t firstDot = namePart.find('.', lead);
-        fields.fileName = namePart.substr(0, firstDot);
+        fields[Field::FileName] = namePart.substr(0, firstDot);
     }
     return fields;
 }

@@ -2,8 +2,8 @@
 
 #include "core/PathStyle.h"
 
+#include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace zembrot {
@@ -20,31 +20,31 @@ std::string_view NamePart(std::string_view name, PathStyle style = kNativePathSt
 // The extension with its leading "."; empty when the last dot is not behind the last separator.
 std::string_view ExtensionPart(std::string_view name, PathStyle style = kNativePathStyle);
 
-// The five values the tokens "$1" ... "$5" stand for, as views into the full
-// name they were derived from: every field is a piece of that name, so a run
-// needs no copies.
-struct FileFields {
-    std::string_view fullName;  // $1
-    std::string_view drive;     // $2
-    std::string_view path;      // $3
-    std::string_view fileName;  // $4
-    std::string_view extension; // $5
+// The values the tokens "$1" ... "$5" take from a file's name, each known by
+// the digit of its token. Every other count of fields in the program follows
+// from this one.
+inline constexpr std::size_t kFieldCount = 5;
+enum class Field : std::size_t { FullName = 1, Drive, Path, FileName, Extension };
+static_assert(static_cast<std::size_t>(Field::Extension) == kFieldCount);
 
-    // The value of "$k", for k from 1 to 5.
-    std::string_view value(std::size_t k) const {
-        switch (k) {
-        case 1:
-            return fullName;
-        case 2:
-            return drive;
-        case 3:
-            return path;
-        case 4:
-            return fileName;
-        default:
-            return extension;
-        }
-    }
+// The token that stands for field k ("$1" for 1), or "$0" for 0.
+constexpr std::string_view FieldToken(std::size_t k) {
+    constexpr std::string_view kTokens[] = {"$0", "$1", "$2", "$3", "$4",
+                                            "$5", "$6", "$7", "$8", "$9"};
+    static_assert(kFieldCount < std::size(kTokens));
+    return kTokens[k];
+}
+
+// A file's fields as views into the full name they were derived from: every
+// field is a piece of that name, so a run needs no copies.
+struct FileFields {
+    // By the token's digit: values[k] is what "$k" stands for, for k from 1 to
+    // kFieldCount. values[0] stays empty, so that "no field" reads as nothing.
+    std::array<std::string_view, kFieldCount + 1> values{};
+
+    std::string_view value(std::size_t k) const { return values[k]; }
+    std::string_view value(Field field) const { return values[static_cast<std::size_t>(field)]; }
+    std::string_view& operator[](Field field) { return values[static_cast<std::size_t>(field)]; }
 };
 
 // The views stay valid as long as the bytes of fullName do.

@@ -71,8 +71,8 @@ void WalkQuoted(const TemplateVariant& variant, const FileFields& fields, PathSt
 // variant: for each token, the quoting contexts it is inserted in. The
 // version text counts as the script's own: it names no file.
 struct VariantQuoting {
-    std::array<unsigned, 6> contextsOfField{}; // by field; 0 unused
-    unsigned contextsOfNames = 0;              // all of them
+    std::array<unsigned, kFieldCount + 1> contextsOfField{}; // by field; 0 unused
+    unsigned contextsOfNames = 0;                            // all of them
 };
 
 VariantQuoting QuotingOf(const TemplateVariant& variant, const FileFields& fields,
@@ -82,8 +82,7 @@ VariantQuoting QuotingOf(const TemplateVariant& variant, const FileFields& field
                [&](const ExpansionPiece& piece, const ShellQuoting& shell, std::size_t) {
                    if (IsLiteral(piece.source))
                        return;
-                   quoting.contextsOfField[static_cast<std::size_t>(piece.source)] |=
-                       ContextBit(shell.context());
+                   quoting.contextsOfField[FieldOf(piece.source)] |= ContextBit(shell.context());
                    quoting.contextsOfNames |= ContextBit(shell.context());
                });
     return quoting;
@@ -128,7 +127,7 @@ private:
                 totals.firstProblem = firstProblemOf(variant, fields, linesBefore);
         }
         if ((troubled & kLineBreakBit) != 0) {
-            for (std::size_t k = 1; k <= 5; ++k)
+            for (std::size_t k = 1; k <= kFieldCount; ++k)
                 totals.lines += variant.slotCount(k) * LineEndsIn(fields.value(k));
         }
     }
@@ -136,9 +135,11 @@ private:
     // Some value is inserted where the shell would act on one of its bytes.
     bool hasProblem(const FileFields& fields, unsigned troubledName,
                     const VariantQuoting& quoting) const {
-        if ((troubledName & quoting.contextsOfField[1]) != 0)
+        // The full name's bytes are the name's own, looked at already; it is
+        // the first field.
+        if ((troubledName & quoting.contextsOfField[FieldOf(PieceSource::FullName)]) != 0)
             return true;
-        for (std::size_t k = 2; k <= 5; ++k) {
+        for (std::size_t k = FieldOf(PieceSource::FullName) + 1; k <= kFieldCount; ++k) {
             if (quoting.contextsOfField[k] != 0 &&
                 (m_trouble.troubleIn(fields.value(k)) & quoting.contextsOfField[k]) != 0)
                 return true;

@@ -1,7 +1,7 @@
 #include "engine/BatchRun.h"
 
-#include "engine/BatchWriter.h"
 #include "core/DesignedTexts.h"
+#include "engine/BatchWriter.h"
 #include "platform/Folders.h"
 
 #include <exception>

@@ -4,8 +4,8 @@
 #include "core/Parallel.h"
 #include "engine/BatchChunks.h"
 #include "engine/BlockExpander.h"
-#include "platform/IoErrorText.h"
 #include "platform/FileReplacement.h"
+#include "platform/IoErrorText.h"
 
 #include <algorithm>
 #include <atomic>

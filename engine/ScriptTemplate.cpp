@@ -27,16 +27,15 @@ void AppendScript(std::vector<WorkPiece>& pieces, std::string_view text) {
 }
 
 bool IsEmptyValue(PieceSource source, unsigned emptyFields) {
-    return source != PieceSource::Version &&
-           (emptyFields >> (static_cast<unsigned>(source) - 1) & 1u) != 0;
+    return source != PieceSource::Version && (emptyFields >> (FieldOf(source) - 1) & 1u) != 0;
 }
 
 // One pass: every occurrence of the token in the script's own pieces, left to
 // right, becomes a slot for its value; values already inserted are not searched.
 std::vector<WorkPiece> RunPass(std::vector<WorkPiece> pieces, std::size_t pass,
                                unsigned emptyFields) {
-    const std::string_view token = kPassTokens[pass];
-    const PieceSource source = kPassSources[pass];
+    const PieceSource source = PassSource(pass);
+    const std::string_view token = TokenOf(source);
     std::vector<WorkPiece> next;
     next.reserve(pieces.size());
     for (WorkPiece& piece : pieces) {
@@ -90,12 +89,10 @@ inline void CopyBytes(char* to, const char* from, std::size_t size) {
 } // namespace
 
 char* TemplateVariant::write(const FileFields& fields, char* to) const {
-    const std::string_view values[6] = {{},          fields.fullName, fields.drive,
-                                        fields.path, fields.fileName, fields.extension};
     for (const FillStep& step : m_fill) {
         CopyBytes(to, step.literal, step.literalLength);
         to += step.literalLength;
-        const std::string_view value = values[step.field];
+        const std::string_view value = fields.value(step.field);
         CopyBytes(to, value.data(), value.size());
         to += value.size();
     }
@@ -150,7 +147,7 @@ const TemplateVariant& ScriptTemplate::build(unsigned emptyFields) const {
             variant->m_pieces.push_back({piece.source, offset, text.size()});
             continue;
         }
-        const auto field = static_cast<std::size_t>(piece.source);
+        const std::size_t field = FieldOf(piece.source);
         variant->m_pieces.push_back({piece.source, 0, 0});
         ++variant->m_slotCount[field];
         runStarts.push_back(runStart);

@@ -37,7 +37,7 @@ public:
     // The bytes the expansion for these fields adds to the batch.
     std::size_t size(const FileFields& fields) const {
         std::size_t total = m_bytes.size();
-        for (std::size_t k = 1; k <= 5; ++k)
+        for (std::size_t k = 1; k <= kFieldCount; ++k)
             total += m_slotCount[k] * fields.value(k).size();
         return total;
     }
@@ -45,7 +45,7 @@ public:
     // The line ends in the expansion that the script's own text makes; a line
     // break inside a value is none.
     std::size_t lineCount() const { return m_lineCount; }
-    // How often the value of "$k" (k from 1 to 5) is inserted.
+    // How often the value of "$k" (k from 1 to kFieldCount) is inserted.
     std::size_t slotCount(std::size_t k) const { return m_slotCount[k]; }
 
     // Calls visit(ExpansionPiece) for every piece of the expansion, in order.
@@ -54,7 +54,7 @@ public:
             visit(ExpansionPiece{piece.source,
                                  IsLiteral(piece.source)
                                      ? std::string_view(m_bytes).substr(piece.offset, piece.length)
-                                     : fields.value(static_cast<std::size_t>(piece.source))});
+                                     : fields.value(FieldOf(piece.source))});
         }
     }
 
@@ -80,7 +80,7 @@ private:
     std::string m_bytes; // every literal byte, in order
     std::vector<Piece> m_pieces;
     std::vector<FillStep> m_fill;
-    std::array<std::size_t, 6> m_slotCount{}; // by field; 0 unused
+    std::array<std::size_t, kFieldCount + 1> m_slotCount{}; // by field; 0 unused
     std::size_t m_lineCount = 0;
 };
 
@@ -90,7 +90,7 @@ private:
 // changes about the passes is which of its values are empty: the script's
 // characters on both sides of an empty value meet, and the later passes see
 // them joined ("$$20" with an empty drive gives "$0"). So the template keeps
-// one variant per set of empty values (at most 32), each made on first use.
+// one variant per set of empty values, each made on first use.
 // The lines are the script's own: each CR LF of the script becomes the path
 // style's line end (LF for POSIX), and an expansion that does not end with one
 // gets one; a value's bytes are never changed.
@@ -125,12 +125,12 @@ public:
     }
 
 private:
-    static constexpr unsigned kVariantCount = 32;
+    static constexpr unsigned kVariantCount = 1u << kFieldCount;
 
     // Bit k - 1 stands for an empty "$k".
     static unsigned EmptyFields(const FileFields& fields) {
         unsigned empty = 0;
-        for (std::size_t k = 1; k <= 5; ++k)
+        for (std::size_t k = 1; k <= kFieldCount; ++k)
             empty |= static_cast<unsigned>(fields.value(k).empty()) << (k - 1);
         return empty;
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/BatchMode.h"
+#include "core/DialogId.h"
 #include "settings/ProfileFile.h"
 #include "settings/ProgramFiles.h"
-#include "core/DialogId.h"
 
 #include <array>
 #include <optional>

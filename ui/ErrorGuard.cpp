@@ -6,8 +6,8 @@
 #include <QMessageBox>
 
 void ShowTopLevelError(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, Utf8ToQString(zembrot::kTitleText), text + QLatin1Char('.'),
-                    QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, Utf8ToQString(zembrot::kTitleText),
+                    text + QLatin1Char('.'), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("TopLevelError"));
     box.exec();
 }

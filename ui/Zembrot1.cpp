@@ -124,13 +124,12 @@ TForm1::TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const zembrot::Pro
     m_ui->SpeedButton15->setIcon(Glyph(u"open"));
     m_ui->SpeedButton14->setIcon(Glyph(u"save"));
     m_ui->SpeedButton21->setIcon(Glyph(u"preview"));
-    QToolButton* tokens[] = {m_ui->SpeedButton16, m_ui->SpeedButton17, m_ui->SpeedButton18,
-                             m_ui->SpeedButton19, m_ui->SpeedButton20};
-    for (int tag = 0; tag < 5; ++tag) {
-        tokens[tag]->setProperty("tag", tag);
+    int tag = 0;
+    for (QToolButton* button : tokenButtons()) {
+        button->setProperty("tag", tag++);
         // Pressed by Alt+digit while typing, they leave the focus in the editor.
-        tokens[tag]->setFocusPolicy(Qt::NoFocus);
-        connectTokenKey(tokens[tag]);
+        button->setFocusPolicy(Qt::NoFocus);
+        connectTokenKey(button);
     }
 
     m_fileList = new FileListModel(m_ui->ListBox1);
@@ -177,13 +176,18 @@ void TForm1::applyDesignedFonts() {
     m_ui->Memo1->setFont(pixelFont(QStringLiteral("Arial"), 11));
     m_ui->Memo3->setFont(m_ui->Memo1->font());
     const QFont token = pixelFont(QStringLiteral("Arial"), 13, true);
-    for (QToolButton* button : {m_ui->SpeedButton16, m_ui->SpeedButton17, m_ui->SpeedButton18,
-                                m_ui->SpeedButton19, m_ui->SpeedButton20})
+    for (QToolButton* button : tokenButtons())
         button->setFont(token);
 }
 
 template <typename Handler> void TForm1::guarded(Handler&& handler) {
     RunGuarded(this, std::forward<Handler>(handler));
+}
+
+// The token buttons, by their tags: tag k inserts "$k+1".
+std::array<QToolButton*, zembrot::kFieldCount> TForm1::tokenButtons() const {
+    return {m_ui->SpeedButton16, m_ui->SpeedButton17, m_ui->SpeedButton18, m_ui->SpeedButton19,
+            m_ui->SpeedButton20};
 }
 
 void TForm1::connectHandlers() {
@@ -204,8 +208,7 @@ void TForm1::connectHandlers() {
     on(m_ui->SpeedButton15, &TForm1::SpeedButton15Click);
     on(m_ui->SpeedButton14, &TForm1::SpeedButton14Click);
     on(m_ui->SpeedButton21, &TForm1::SpeedButton21Click);
-    for (QToolButton* button : {m_ui->SpeedButton16, m_ui->SpeedButton17, m_ui->SpeedButton18,
-                                m_ui->SpeedButton19, m_ui->SpeedButton20}) {
+    for (QToolButton* button : tokenButtons()) {
         connect(button, &QToolButton::clicked, this,
                 [this, button] { guarded([&] { SpeedButton16Click(button); }); });
     }
@@ -532,14 +535,14 @@ QString TForm1::ScriptText() const {
 }
 
 void TForm1::SpeedButton16Click(QObject* sender) {
-    static const char* const tokens[] = {"$1", "$2", "$3", "$4", "$5"};
     if (!sender)
         return;
     bool ok = false;
     const int tag = sender->property("tag").toInt(&ok);
-    if (!ok || tag < 0 || tag > 4)
+    if (!ok || tag < 0 || static_cast<std::size_t>(tag) >= zembrot::kFieldCount)
         return;
-    m_ui->Memo1->insertPlainText(QString::fromLatin1(tokens[tag]));
+    m_ui->Memo1->insertPlainText(
+        Utf8ToQString(zembrot::FieldToken(static_cast<std::size_t>(tag) + 1)));
 }
 
 void TForm1::SpeedButton15Click() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileFields.h"
 #include "core/NameBlock.h"
 #include "engine/BatchHost.h"
 #include "settings/ProgramFiles.h"
@@ -85,7 +86,7 @@ public:
     // form takes names one by one, such as those given on the command line.
     void WMDropFiles(NameBlock names);
     void WMDropFiles(const std::vector<std::string>& names);
-    // The token buttons: the sender's "tag" 0..4 inserts "$1".."$5" in place of the selection.
+    // The token buttons: the sender's "tag" k inserts "$k+1" in place of the selection.
     void SpeedButton16Click(QObject* sender);
     void SpeedButton15Click();
     void SpeedButton14Click();
@@ -138,6 +139,7 @@ private:
     void checkFrameLater();
     void applyDesignedFonts();
     void connectHandlers();
+    std::array<QToolButton*, zembrot::kFieldCount> tokenButtons() const;
     void connectTokenKey(QToolButton* button);
     void connectPreview();
     // Something the preview shows changed: it follows within 100 ms, update included.

@@ -56,8 +56,8 @@ void TestFileFields::pathParts_data() {
         << PathStyle::Posix << QByteArray("/a.txt") << QByteArray("/") << QByteArray("a.txt")
         << QByteArray(".txt");
     QTest::newRow("posix relative name keeps its folder")
-        << PathStyle::Posix << QByteArray("sub/a.txt") << QByteArray("sub/")
-        << QByteArray("a.txt") << QByteArray(".txt");
+        << PathStyle::Posix << QByteArray("sub/a.txt") << QByteArray("sub/") << QByteArray("a.txt")
+        << QByteArray(".txt");
     QTest::newRow("posix bare name lies in the working directory")
         << PathStyle::Posix << QByteArray("a.txt") << QByteArray() << QByteArray("a.txt")
         << QByteArray(".txt");
@@ -216,11 +216,11 @@ void TestFileFields::fields() {
 
     const std::string fullName = Std(name); // the fields are views into it
     const zembrot::FileFields fields = zembrot::DeriveFileFields(fullName, style);
-    QCOMPARE(Bytes(fields.fullName), name);
-    QCOMPARE(Bytes(fields.drive), drive);
-    QCOMPARE(Bytes(fields.path), path);
-    QCOMPARE(Bytes(fields.fileName), fileName);
-    QCOMPARE(Bytes(fields.extension), extension);
+    QCOMPARE(Bytes(fields.value(zembrot::Field::FullName)), name);
+    QCOMPARE(Bytes(fields.value(zembrot::Field::Drive)), drive);
+    QCOMPARE(Bytes(fields.value(zembrot::Field::Path)), path);
+    QCOMPARE(Bytes(fields.value(zembrot::Field::FileName)), fileName);
+    QCOMPARE(Bytes(fields.value(zembrot::Field::Extension)), extension);
 }
 
 QTEST_GUILESS_MAIN(TestFileFields)

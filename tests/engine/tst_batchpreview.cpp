@@ -114,7 +114,7 @@ void TestBatchPreview::valuesAreMarked() {
                          {"$1", "/home/ann/a b.txt"},
                          {"$3", "/home/ann"},
                          {"$4", "a b"},
-                         {"$0", std::string(zembrot::kVersionText)}}));
+                         {"$0", "Zembrot Version 1.00 BETA"}}));
 }
 
 void TestBatchPreview::largeListsShowTheirStart_data() {

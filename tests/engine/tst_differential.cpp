@@ -38,8 +38,9 @@ std::string WithLineEnds(const std::string& text, std::string_view lineEnd) {
 std::vector<Piece> ExpandByDesign(const std::string& script, const zembrot::FileFields& fields,
                                   int& joins) {
     const std::string_view tokens[] = {"$1", "$2", "$3", "$4", "$5", "$0"};
-    const std::string_view values[] = {fields.fullName, fields.drive,     fields.path,
-                                       fields.fileName, fields.extension, zembrot::kVersionText};
+    const std::string_view values[] = {fields.value(1), fields.value(2),
+                                       fields.value(3), fields.value(4),
+                                       fields.value(5), "Zembrot Version 1.00 BETA"};
     std::vector<Piece> text{{false, script}};
     for (int pass = 0; pass < 6; ++pass) {
         std::size_t piece = 0;
