@@ -62,7 +62,7 @@ int RunWithoutWindow(const CommandLine& line) {
         const FileNames names = CommandLineFileNames(line);
         CommandLineHost host(names, script, line.outputFile.value_or(std::string()));
         zembrot::BatchState state;
-        state.mode = 1; // Save
+        state.mode = zembrot::kSaveMode;
         zembrot::RunBatch(host, state);
         if (host.refusal()) {
             PrintCommandLineError(*host.refusal());

@@ -4,9 +4,9 @@ namespace zembrot {
 
 std::string_view BatchModeText(BatchMode mode) {
     switch (mode) {
-    case 1:
+    case kSaveMode:
         return "<Save>";
-    case 2:
+    case kSaveAndExecuteMode:
         return "<Save and Execute>";
     default:
         return "<Execute>";

@@ -42,7 +42,7 @@ public:
 
 // The run's own state, alive from start to exit of the program.
 struct BatchState {
-    BatchMode mode = 0;
+    BatchMode mode = kExecuteMode;
     std::string batchFilePath;    // the file the next run writes; set by a run
     std::string programDirectory; // ends in its separator
 };

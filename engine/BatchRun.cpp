@@ -28,14 +28,12 @@ void RunBatch(BatchHost& host, BatchState& state, PathStyle style) {
         return;
     }
 
-    // The two mode tests differ on purpose: at most 0 writes the run file, and
-    // only exactly 0 or 2 launches (5 asks and does not launch, -1 neither).
-    if (state.mode <= 0) {
+    if (WritesRunFile(state.mode)) {
         // The run file's folder may be a per-user one not yet made; when it
         // cannot be made, the write says so as for any missing folder.
         if (!state.programDirectory.empty())
             MakeFolders(state.programDirectory, 0700);
-        state.batchFilePath = state.programDirectory + std::string(kRunFileName);
+        state.batchFilePath = RunFileIn(state.programDirectory);
     } else {
         std::optional<std::string> chosen = host.executeDialog(kSaveBatchDialog);
         if (!chosen)
@@ -50,7 +48,7 @@ void RunBatch(BatchHost& host, BatchState& state, PathStyle style) {
     // A launch that fails is reported once the run has finished as it would
     // have: the batch file stays written and the list is emptied.
     std::exception_ptr launchFailure;
-    if (state.mode == 0 || state.mode == 2) {
+    if (Launches(state.mode)) {
         try {
             host.launch(state.batchFilePath);
         } catch (...) {

@@ -7,8 +7,6 @@
 
 namespace zembrot {
 
-inline constexpr std::string_view kRunFileName = "RUN_BAT.BAT";
-
 // Why "Run Process" would refuse to run over fileCount files with this
 // script ("No Files have been selected to process" is said first), or empty
 // when it would run.

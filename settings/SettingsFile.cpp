@@ -48,9 +48,9 @@ Settings ReadSettingsFrom(const ProfileFile& file, const ProgramFiles& files) {
     settings.left = ReadInteger(file, kDefault, "Left");
     settings.width = ReadInteger(file, kDefault, "Width");
     settings.height = ReadInteger(file, kDefault, "Height");
-    settings.batchFilePath =
-        file.getString(kOptions, "Script", files.programDirectory + "RUN_BAT.BAT");
-    settings.mode = static_cast<BatchMode>(ReadInteger(file, kOptions, "Mode").value_or(0));
+    settings.batchFilePath = file.getString(kOptions, "Script", RunFileIn(files.programDirectory));
+    settings.mode =
+        static_cast<BatchMode>(ReadInteger(file, kOptions, "Mode").value_or(kExecuteMode));
     for (std::size_t dialog = 0; dialog < kDialogCount; ++dialog)
         settings.dialogFolders[dialog] =
             file.getString(kFiles, kDialogKeys[dialog], files.dialogDirectory);

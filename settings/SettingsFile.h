@@ -22,7 +22,7 @@ struct Settings {
     std::optional<int> height;
 
     std::string batchFilePath; // "Script"
-    BatchMode mode = 0;
+    BatchMode mode = kExecuteMode;
 
     // The folder kept for each file dialog, by DialogId, as the file stores it:
     // the directory part of the name last confirmed in the dialog, ending in

@@ -106,7 +106,7 @@ TForm1::TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const zembrot::Pro
     , m_geometry(*this, kDesignedSize) {
     m_ui->setupUi(this);
     m_state.programDirectory = m_files.programDirectory;
-    m_state.batchFilePath = m_state.programDirectory + std::string(zembrot::kRunFileName);
+    m_state.batchFilePath = zembrot::RunFileIn(m_state.programDirectory);
 
     arrangePanels();
     applyDesignedFonts();
@@ -400,13 +400,8 @@ void TForm1::showScriptPresence() {
                                                   : QStringLiteral("<Script Present>"));
 }
 
-// Computed in int, so that 32767 read from the settings goes to 0 rather than
-// overflowing; a negative mode climbs by one per press.
 void TForm1::SpeedButton12Click() {
-    int mode = m_state.mode + 1;
-    if (mode > 2)
-        mode = 0;
-    setBatchMode(static_cast<zembrot::BatchMode>(mode));
+    setBatchMode(zembrot::NextMode(m_state.mode));
 }
 
 void TForm1::SpeedButton10Click() {

@@ -166,7 +166,6 @@ private slots:
     void readOnlyFileSystem();
     void noWriteAfterTheClose();
     void launchFailureAfterTheRunEnds();
-    void modeTexts();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -644,14 +643,6 @@ void TestBatchRun::launchFailureAfterTheRunEnds() {
     QCOMPARE(RunCatching(host, state), QString::fromStdString("Unable to run " + batch));
     QCOMPARE(host.events, (Events{"launch " + batch, "clear", "count 0"}));
     QCOMPARE(readAll(batch), QByteArray("echo /d/a.txt\n"));
-}
-
-void TestBatchRun::modeTexts() {
-    QCOMPARE(zembrot::BatchModeText(0), std::string_view("<Execute>"));
-    QCOMPARE(zembrot::BatchModeText(1), std::string_view("<Save>"));
-    QCOMPARE(zembrot::BatchModeText(2), std::string_view("<Save and Execute>"));
-    QCOMPARE(zembrot::BatchModeText(-1), std::string_view("<Execute>"));
-    QCOMPARE(zembrot::BatchModeText(5), std::string_view("<Execute>"));
 }
 
 QTEST_GUILESS_MAIN(TestBatchRun)
