@@ -4,7 +4,7 @@
 #include "core/Error.h"
 #include "engine/BatchHost.h"
 #include "engine/BatchRun.h"
-#include "platform/posix/PosixLauncher.h"
+#include "platform/SystemLauncher.h"
 #include "ui/ScriptFile.h"
 
 #include <optional>
@@ -69,7 +69,7 @@ int RunWithoutWindow(const CommandLine& line) {
             return 1;
         }
         if (line.execute)
-            return zembrot::PosixLauncher().runInForeground(state.batchFilePath);
+            return zembrot::SystemLauncher().runInForeground(state.batchFilePath);
         return 0;
     } catch (const std::exception& error) {
         PrintCommandLineError(error.what());

@@ -4,7 +4,7 @@
 #include "app/WindowlessRun.h"
 #include "core/Error.h"
 #include "platform/Folders.h"
-#include "platform/posix/PosixLauncher.h"
+#include "platform/SystemLauncher.h"
 #include "settings/ProgramFiles.h"
 #include "ui/About.h"
 #include "ui/Glyphs.h"
@@ -58,7 +58,7 @@ int OpenWindow(const CommandLine& line, char* programName) {
     app.setWindowIcon(ProgramIcon());
 
     QtDialogs dialogs;
-    zembrot::PosixLauncher launcher;
+    zembrot::SystemLauncher launcher;
     TForm1 form(dialogs, launcher, *programFiles);
     TAboutBox aboutBox;
     form.setAboutBox(&aboutBox);

@@ -18,7 +18,7 @@ struct BatchWriteOptions {
     unsigned threads = 0;
     // The bytes one thread makes before the writer takes them.
     std::size_t chunkSize = std::size_t{1} << 20;
-    WriteFunction write = ::write;
+    WriteFunction write = WriteSome;
 };
 
 // Writes the batch file at path: the script's expansion for names 0 ..

@@ -3,19 +3,19 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
-#include <unistd.h>
 
 namespace zembrot {
 
-// The signature of ::write(), so that tests can hand the write loop a device
-// that misbehaves.
-using WriteFunction = ssize_t (*)(int fd, const void* data, std::size_t size);
+// One write of up to size bytes: the count written, or -1 with errno set.
+// The system's own call stands behind WriteSome; tests hand the write loop
+// one that misbehaves.
+using WriteFunction = std::ptrdiff_t (*)(int fd, const void* data, std::size_t size);
+std::ptrdiff_t WriteSome(int fd, const void* data, std::size_t size);
 
 // Writes every byte, resuming after a short write or a signal. Returns 0 or the
 // errno of the failure; a write that makes no progress is ENOSPC, since
 // calling it again would loop for ever.
-int WriteAll(int fd, std::string_view bytes, WriteFunction writeFunction = ::write);
+int WriteAll(int fd, std::string_view bytes, WriteFunction writeFunction = WriteSome);
 
 // Reads from fd to its end, appending to bytes. Returns 0 or the errno of the
 // failure; more than maxSize bytes in all is EFBIG.

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace zembrot {
 
@@ -19,9 +18,9 @@ namespace zembrot {
 class FileReplacement final {
 public:
     struct Options {
-        mode_t newFileMode = 0666;  // less the umask, for a file that did not exist
-        bool syncToDisk = true;     // flush the new file and its folder to disk
-        bool deviceInPlace = false; // a character device (/dev/null) is written as it is
+        unsigned newFileMode = 0666; // less the umask, for a file that did not exist
+        bool syncToDisk = true;      // flush the new file and its folder to disk
+        bool deviceInPlace = false;  // a character device (/dev/null) is written as it is
     };
 
     FileReplacement() = default;

@@ -2,8 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
-#include <sys/types.h>
 
 namespace zembrot {
 
@@ -20,6 +18,10 @@ std::optional<std::string> ExecutableFolder();
 // was removed, or it is out of reach).
 std::optional<std::string> CurrentFolder();
 
+// The home folder the system's account database gives this user (which may
+// be a slow network service); nothing when it names none.
+std::optional<std::string> AccountHomeFolder();
+
 // Whether this process may create files in the folder.
 bool IsWritableFolder(const std::string& folder);
 
@@ -31,6 +33,6 @@ bool IsFolder(const std::string& path);
 // Makes the folder and every missing folder above it, each with the given
 // mode (less the umask). Returns 0, also when the folder exists, or the errno
 // of the failure.
-int MakeFolders(const std::string& folder, mode_t mode);
+int MakeFolders(const std::string& folder, unsigned mode);
 
 } // namespace zembrot

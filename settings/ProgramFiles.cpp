@@ -4,9 +4,7 @@
 #include "platform/Folders.h"
 
 #include <cstdlib>
-#include <pwd.h>
 #include <string_view>
-#include <unistd.h>
 
 namespace zembrot {
 
@@ -42,11 +40,6 @@ std::optional<std::string> BaseFolder(const std::optional<std::string>& variable
 std::optional<std::string> Variable(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::optional<std::string>(value) : std::nullopt;
-}
-
-std::optional<std::string> AccountHome() {
-    const passwd* account = ::getpwuid(::getuid());
-    return account && account->pw_dir ? std::optional<std::string>(account->pw_dir) : std::nullopt;
 }
 
 } // namespace
@@ -91,7 +84,7 @@ ProgramFacts FindProgramFacts() {
     facts.home = Variable("HOME");
     // Asked only when needed: the account database may be a slow network one.
     if (!IsAbsolute(facts.home))
-        facts.accountHome = AccountHome();
+        facts.accountHome = AccountHomeFolder();
     return facts;
 }
 

@@ -10,9 +10,13 @@
 
 namespace zembrot {
 
+std::ptrdiff_t WriteSome(int fd, const void* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+
 int WriteAll(int fd, std::string_view bytes, WriteFunction writeFunction) {
     while (!bytes.empty()) {
-        const ssize_t written = writeFunction(fd, bytes.data(), bytes.size());
+        const std::ptrdiff_t written = writeFunction(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR)
                 continue;

@@ -44,7 +44,7 @@ int ResolveLinks(const std::string& path, std::string& resolved) {
 
 // Opens a new, unused name beside the target: its own name with a dot in front
 // (hidden) and a suffix that no other writer picks.
-int CreateTemporary(const std::string& target, mode_t mode, std::string& name, int& fd) {
+int CreateTemporary(const std::string& target, unsigned mode, std::string& name, int& fd) {
     const std::string directory(DirectoryPart(target));
     const std::string base = target.substr(directory.size());
     static unsigned counter = 0;
@@ -54,7 +54,8 @@ int CreateTemporary(const std::string& target, mode_t mode, std::string& name, i
         std::snprintf(suffix, sizeof suffix, ".%ld.%u.%llx", static_cast<long>(::getpid()),
                       ++counter, static_cast<unsigned long long>(ticks));
         name = directory + "." + base + suffix;
-        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    static_cast<mode_t>(mode));
         if (fd >= 0)
             return 0;
         if (errno != EEXIST)

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -52,6 +53,11 @@ std::optional<std::string> CurrentFolder() {
     }
 }
 
+std::optional<std::string> AccountHomeFolder() {
+    const passwd* account = ::getpwuid(::getuid());
+    return account && account->pw_dir ? std::optional<std::string>(account->pw_dir) : std::nullopt;
+}
+
 bool IsWritableFolder(const std::string& folder) {
     // The effective ids decide, as they do when the file is created.
     return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
@@ -67,11 +73,12 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-int MakeFolders(const std::string& folder, mode_t mode) {
+int MakeFolders(const std::string& folder, unsigned mode) {
     // Each prefix ending before a "/" in turn, then the whole path.
     for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
         const std::string part = folder.substr(0, end);
-        if (!part.empty() && ::mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
+        if (!part.empty() && ::mkdir(part.c_str(), static_cast<mode_t>(mode)) != 0 &&
+            errno != EEXIST)
             return errno;
         if (end == std::string::npos || end + 1 >= folder.size())
             break;

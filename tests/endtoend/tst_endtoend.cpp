@@ -1,4 +1,4 @@
-#include "platform/posix/PosixLauncher.h"
+#include "platform/SystemLauncher.h"
 #include "tests/support/FileDialogAnswers.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestBytes.h"
@@ -100,7 +100,7 @@ void TestEndToEnd::userMakesAndRunsABatch() {
     const QString scriptFile = work + QStringLiteral("/scripts/make done.bsc");
 
     QtDialogs dialogs(false);
-    zembrot::PosixLauncher launcher({.useTerminal = false, .interpreter = "/bin/sh"});
+    zembrot::SystemLauncher launcher({.useTerminal = false, .shell = "/bin/sh"});
     const QString programDirectory =
         QDir::toNativeSeparators(programDir.path()) + QDir::separator();
     TForm1 form(dialogs, launcher, programDirectory);

@@ -128,7 +128,7 @@ std::string ExpectedBatch(const std::string& script, const std::vector<std::stri
 // takes its time, so that a thread still writing after the close is caught.
 std::atomic<int> g_writes{0};
 std::atomic<int> g_writesAfterClose{0};
-ssize_t SlowWriteThatSeesTheClose(int fd, const void* data, std::size_t size) {
+std::ptrdiff_t SlowWriteThatSeesTheClose(int fd, const void* data, std::size_t size) {
     ++g_writes;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     if (::fcntl(fd, F_GETFD) < 0) {

@@ -23,30 +23,30 @@ WriteLog g_log;
 // Makes no progress three times, then takes everything: a loop that calls
 // again after no progress would end up "succeeding" here, one that spins for
 // good would never return.
-ssize_t WritesNothingAtFirst(int, const void* data, std::size_t size) {
+std::ptrdiff_t WritesNothingAtFirst(int, const void* data, std::size_t size) {
     if (++g_log.calls <= 3)
         return 0;
     g_log.accepted.append(static_cast<const char*>(data), size);
-    return static_cast<ssize_t>(size);
+    return static_cast<std::ptrdiff_t>(size);
 }
 
-ssize_t WritesThreeAtATime(int, const void* data, std::size_t size) {
+std::ptrdiff_t WritesThreeAtATime(int, const void* data, std::size_t size) {
     ++g_log.calls;
     const std::size_t taken = size < 3 ? size : 3;
     g_log.accepted.append(static_cast<const char*>(data), taken);
-    return static_cast<ssize_t>(taken);
+    return static_cast<std::ptrdiff_t>(taken);
 }
 
-ssize_t InterruptedEveryOtherCall(int, const void* data, std::size_t size) {
+std::ptrdiff_t InterruptedEveryOtherCall(int, const void* data, std::size_t size) {
     if (g_log.calls++ % 2 == 0) {
         errno = EINTR;
         return -1;
     }
     g_log.accepted.append(static_cast<const char*>(data), size);
-    return static_cast<ssize_t>(size);
+    return static_cast<std::ptrdiff_t>(size);
 }
 
-ssize_t FailsWithIoError(int, const void*, std::size_t) {
+std::ptrdiff_t FailsWithIoError(int, const void*, std::size_t) {
     ++g_log.calls;
     errno = EIO;
     return -1;

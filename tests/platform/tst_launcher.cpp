@@ -1,6 +1,6 @@
 #include "core/Error.h"
 #include "engine/BatchRun.h"
-#include "platform/posix/PosixLauncher.h"
+#include "platform/SystemLauncher.h"
 #include "tests/support/FakeHost.h"
 #include "tests/support/TestFiles.h"
 
@@ -29,8 +29,8 @@ QStringList Entries(const QString& folder) {
     return names;
 }
 
-zembrot::PosixLauncher Detached(std::string interpreter = "/bin/sh") {
-    return zembrot::PosixLauncher(zembrot::PosixLauncher::Options{false, std::move(interpreter)});
+zembrot::SystemLauncher Detached(std::string interpreter = "/bin/sh") {
+    return zembrot::SystemLauncher(zembrot::SystemLauncher::Options{false, std::move(interpreter)});
 }
 
 // Whether every process the launches started has ended. The launcher detaches
@@ -139,7 +139,7 @@ void TestLauncher::cleanup() {
 void TestLauncher::runsTheBatchFileItself() {
     // Written by a run; the batch runs in its own folder, read by the shell
     // from the file itself.
-    zembrot::PosixLauncher launcher = Detached();
+    zembrot::SystemLauncher launcher = Detached();
     FakeHost host;
     host.launcher = &launcher;
     host.files = {"/data/alpha.txt", "/data/beta gamma.c", "/data/.hidden"};
@@ -170,7 +170,7 @@ void TestLauncher::relativeBatchName() {
     QVERIFY(writeFile(m_work->filePath("sub/run me.bat"), "touch here\n"));
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_work->path()));
-    zembrot::PosixLauncher launcher = Detached();
+    zembrot::SystemLauncher launcher = Detached();
     const QString error = LaunchError(launcher, "sub/run me.bat");
     QVERIFY(QDir::setCurrent(before));
     QCOMPARE(error, QString());
@@ -181,7 +181,7 @@ void TestLauncher::relativeBatchName() {
 void TestLauncher::runningBatchKeepsItsFile() {
     // The shell reads a long batch as it goes. A run made while it still runs
     // must not change the bytes it has yet to read.
-    zembrot::PosixLauncher launcher = Detached();
+    zembrot::SystemLauncher launcher = Detached();
     FakeHost host;
     host.launcher = &launcher;
     host.files = {"/data/first"};
@@ -235,7 +235,7 @@ void TestLauncher::terminalStaysOpenUntilEnter() {
         const ScopedEnvironment path("PATH", entry + ":" + qgetenv("PATH"));
         const ScopedEnvironment display("DISPLAY", ":99");
         const ScopedEnvironment standIn("TERMINAL_STAND_IN_LOG", QFile::encodeName(log));
-        zembrot::PosixLauncher launcher;
+        zembrot::SystemLauncher launcher;
         error = LaunchError(launcher, batch);
     }
     QVERIFY(QDir::setCurrent(before));
@@ -316,7 +316,7 @@ void TestLauncher::failuresToStart() {
         interpreter = m_work->filePath(interpreter.mid(7));
         QVERIFY(writeFile(interpreter, "#!/bin/sh\ntouch started\n"));
     }
-    zembrot::PosixLauncher launcher = Detached(interpreter.toStdString());
+    zembrot::SystemLauncher launcher = Detached(interpreter.toStdString());
     QString error;
     if (foreground) {
         try {
@@ -333,7 +333,7 @@ void TestLauncher::failuresToStart() {
 }
 
 void TestLauncher::runReportsLaunchFailureAfterClearing() {
-    zembrot::PosixLauncher launcher = Detached("/nonexistent/sh");
+    zembrot::SystemLauncher launcher = Detached("/nonexistent/sh");
     FakeHost host;
     host.launcher = &launcher;
     host.files = {"/a", "/b"};

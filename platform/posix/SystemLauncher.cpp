@@ -1,4 +1,4 @@
-#include "platform/posix/PosixLauncher.h"
+#include "platform/SystemLauncher.h"
 
 #include "core/DesignedTexts.h"
 #include "core/FileFields.h"
@@ -23,6 +23,11 @@ namespace zembrot {
 namespace {
 
 constexpr std::string_view kTerminal = "x-terminal-emulator";
+constexpr std::string_view kSystemShell = "/bin/sh";
+
+std::string ShellOf(const SystemLauncher::Options& options) {
+    return options.shell.empty() ? std::string(kSystemShell) : options.shell;
+}
 
 // What the terminal runs: the batch, then one line with its exit status, and
 // a wait for Enter, so the window does not close over the batch's output.
@@ -180,11 +185,11 @@ int RunChild(const std::string& folder, char* const* args, Start start, const Er
 
 } // namespace
 
-void PosixLauncher::launch(const std::string& batchFile) {
+void SystemLauncher::launch(const std::string& batchFile) {
     const Error failure(UnableToRunText(batchFile));
     const ShellCommand command = CommandFor(batchFile, failure);
     const std::string terminal = m_options.useTerminal ? FindTerminal() : std::string();
-    const std::string& shell = m_options.interpreter;
+    const std::string shell = ShellOf(m_options);
 
     // Everything the children need is built before the fork.
     std::vector<const char*> argv;
@@ -196,10 +201,11 @@ void PosixLauncher::launch(const std::string& batchFile) {
     RunChild(command.folder, const_cast<char* const*>(argv.data()), Start::Detached, failure);
 }
 
-int PosixLauncher::runInForeground(const std::string& batchFile) {
+int SystemLauncher::runInForeground(const std::string& batchFile) {
     const Error failure(UnableToRunText(batchFile));
     const ShellCommand command = CommandFor(batchFile, failure);
-    const char* const argv[] = {m_options.interpreter.c_str(), command.script.c_str(), nullptr};
+    const std::string shell = ShellOf(m_options);
+    const char* const argv[] = {shell.c_str(), command.script.c_str(), nullptr};
     const int status =
         RunChild(command.folder, const_cast<char* const*>(argv), Start::Foreground, failure);
     if (WIFSIGNALED(status))
