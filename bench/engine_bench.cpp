@@ -21,32 +21,6 @@
 
 namespace {
 
-// A window stand-in: the names in one block, as the window's list holds them,
-// kept for every iteration; the dialog names the file.
-class BenchHost final : public zembrot::BatchHost {
-public:
-    BenchHost(std::size_t count, bool dollars, std::string script, std::string batch)
-        : m_names(zembrot::bench::RealisticNames(count, dollars))
-        , m_script(std::move(script))
-        , m_batch(std::move(batch)) {}
-    std::size_t fileCount() const override { return m_names.size(); }
-    std::string_view fileName(std::size_t index) const override { return m_names[index]; }
-    void clearFiles() override {}
-    std::string scriptBytes() const override { return m_script; }
-    void setFileCountText(std::string_view) override {}
-    void beep() override {}
-    void showError(std::string_view) override {}
-    std::optional<std::string> executeDialog(const zembrot::FileDialogSetup&) override {
-        return m_batch;
-    }
-    void launch(const std::string&) override {}
-
-private:
-    NameBlock m_names;
-    std::string m_script;
-    std::string m_batch;
-};
-
 std::string BatchPath() {
     const char* dir = std::getenv("TMPDIR");
     return std::string(dir && *dir ? dir : "/tmp") + "/zembrot-bench-" +
@@ -65,15 +39,24 @@ void ResetHeapPeak() {
 void RunOver(benchmark::State& state, const std::string& script, bool dollars) {
     const auto count = static_cast<std::size_t>(state.range(0));
     const std::string batch = BatchPath();
-    BenchHost host(count, dollars, script, batch);
-    zembrot::BatchState run{1, {}, {}};
+    // The names in one block, as the window's list holds them, kept for
+    // every iteration; the dialog names the file.
+    const NameBlock names = zembrot::bench::RealisticNames(count, dollars);
+    zembrot::RunRequest request;
+    request.fileCount = names.size();
+    request.nameAt = [&names](std::size_t i) { return names[i]; };
+    request.script = script;
+    request.mode = zembrot::kSaveMode;
+    request.style = zembrot::PathStyle::Posix;
+    request.askBatchFile = [&batch] { return std::optional<std::string>(batch); };
+    std::string batchFilePath;
     double seconds = 0;
     ResetHeapPeak();
     const std::size_t heldBefore = g_heapNow;
     for (auto _ : state) {
         ::unlink(batch.c_str());
         const auto start = std::chrono::steady_clock::now();
-        zembrot::RunBatch(host, run, zembrot::PathStyle::Posix);
+        zembrot::RunBatch(request, batchFilePath);
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(elapsed);

@@ -1,11 +1,14 @@
 #include "engine/BatchRun.h"
 
 #include "core/DesignedTexts.h"
+#include "core/FileFields.h"
 #include "engine/BatchWriter.h"
 #include "platform/Folders.h"
+#include "platform/Launcher.h"
 
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace zembrot {
 
@@ -18,47 +21,46 @@ std::string_view RunRefusal(std::size_t fileCount, std::string_view script) {
     return {};
 }
 
-void RunBatch(BatchHost& host, BatchState& state, PathStyle style) {
-    const std::size_t count = host.fileCount();
-    // The list is tested before the script is asked for.
-    const std::string script = count == 0 ? std::string() : host.scriptBytes();
-    if (const std::string_view refusal = RunRefusal(count, script); !refusal.empty()) {
-        host.beep();
-        host.showError(refusal);
-        return;
+RunOutcome RunBatch(const RunRequest& request, std::string& batchFilePath) {
+    RunOutcome outcome;
+    if (const std::string_view refusal = RunRefusal(request.fileCount, request.script);
+        !refusal.empty()) {
+        outcome.text = refusal;
+        return outcome;
     }
 
-    if (WritesRunFile(state.mode)) {
+    if (WritesRunFile(request.mode)) {
         // The run file's folder may be a per-user one not yet made; when it
         // cannot be made, the write says so as for any missing folder.
-        if (!state.programDirectory.empty())
-            MakeFolders(state.programDirectory, 0700);
-        state.batchFilePath = RunFileIn(state.programDirectory);
+        if (const std::string folder(DirectoryPart(request.runFile)); !folder.empty())
+            MakeFolders(folder, 0700);
+        batchFilePath = request.runFile;
     } else {
-        std::optional<std::string> chosen = host.executeDialog(kSaveBatchDialog);
-        if (!chosen)
-            return; // a cancel must not overwrite the file of the run before
-        state.batchFilePath = std::move(*chosen);
+        std::optional<std::string> chosen = request.askBatchFile();
+        if (!chosen) {
+            // A cancel must not overwrite the file of the run before.
+            outcome.result = RunOutcome::Result::Cancelled;
+            return outcome;
+        }
+        batchFilePath = std::move(*chosen);
     }
 
-    WriteBatchFile(
-        state.batchFilePath, script, count, [&host](std::size_t i) { return host.fileName(i); },
-        style);
+    WriteBatchFile(batchFilePath, request.script, request.fileCount, request.nameAt, request.style);
+    outcome.batchFile = batchFilePath;
+    outcome.result = RunOutcome::Result::Written;
 
-    // A launch that fails is reported once the run has finished as it would
-    // have: the batch file stays written and the list is emptied.
-    std::exception_ptr launchFailure;
-    if (Launches(state.mode)) {
+    // A launch that fails is reported, not thrown: the run has still finished
+    // as it would have, and the list is done with.
+    if (Launches(request.mode) && request.launcher) {
         try {
-            host.launch(state.batchFilePath);
-        } catch (...) {
-            launchFailure = std::current_exception();
+            request.launcher->launch(batchFilePath);
+            outcome.result = RunOutcome::Result::Launched;
+        } catch (const std::exception& failure) {
+            outcome.result = RunOutcome::Result::LaunchFailed;
+            outcome.text = failure.what();
         }
     }
-    host.clearFiles();
-    host.setFileCountText("0");
-    if (launchFailure)
-        std::rethrow_exception(launchFailure);
+    return outcome;
 }
 
 } // namespace zembrot

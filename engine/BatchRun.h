@@ -1,11 +1,56 @@
 #pragma once
 
+#include "core/BatchMode.h"
 #include "core/PathStyle.h"
-#include "engine/BatchHost.h"
+#include "engine/NameAt.h"
 
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace zembrot {
+
+class Launcher;
+
+// What one press of "Run Process" needs. Strings are bytes: file names as the
+// file system spells them, the script in its own encoding.
+struct RunRequest {
+    std::size_t fileCount = 0;
+    NameAt nameAt;           // the listed names, in order
+    std::string_view script; // lines separated by CR LF
+    BatchMode mode = kExecuteMode;
+    PathStyle style = kNativePathStyle;
+    // The file of the modes that write the run file (RUN_BAT.BAT in the
+    // program's folder); that folder is made when it is missing.
+    std::string runFile;
+    // Asked in the other modes for the batch file: its full name, or nothing
+    // when the user cancels.
+    std::function<std::optional<std::string>()> askBatchFile;
+    // Starts the batch in the modes that run it; none leaves that to the caller.
+    Launcher* launcher = nullptr;
+};
+
+// What a run did, for the window or the command line to show.
+struct RunOutcome {
+    enum class Result {
+        Refused,      // nothing was done; text is the refusal
+        Cancelled,    // the batch file was not chosen: nothing was done
+        Written,      // batchFile was written, and not started
+        Launched,     // batchFile was written and started
+        LaunchFailed, // batchFile was written; text says that it could not start
+    };
+    Result result = Result::Refused;
+    std::string text;
+    std::string batchFile;
+
+    // Whether the batch was written: the list's names are done with.
+    bool wrote() const {
+        return result == Result::Written || result == Result::Launched ||
+               result == Result::LaunchFailed;
+    }
+};
 
 // Why "Run Process" would refuse to run over fileCount files with this
 // script ("No Files have been selected to process" is said first), or empty
@@ -13,9 +58,11 @@ namespace zembrot {
 std::string_view RunRefusal(std::size_t fileCount, std::string_view script);
 
 // What "Run Process" does: refuses without files or script, fixes the batch
-// file by the mode, writes one expansion of the script per listed file, launches
-// it in modes 0 and 2 and empties the list. Throws Error on a failure to write
-// (list kept, nothing launched) or to launch (after the list was emptied).
-void RunBatch(BatchHost& host, BatchState& state, PathStyle style = kNativePathStyle);
+// file by the mode, writes one expansion of the script per listed file, and
+// starts it in the modes that run it. batchFilePath is the program's batch
+// path, kept from run to run: it is set to the file fixed for this run before
+// that file is written, so that it names it also after a failed write. Throws
+// Error on a failure to write the batch: nothing is started then.
+RunOutcome RunBatch(const RunRequest& request, std::string& batchFilePath);
 
 } // namespace zembrot

@@ -2,6 +2,7 @@
 // taken from the screen as the display shows it.
 
 #include "tests/support/FakeDialogs.h"
+#include "tests/support/FakeLauncher.h"
 #include "ui/About.h"
 #include "ui/Zembrot1.h"
 

@@ -105,8 +105,7 @@ TForm1::TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const zembrot::Pro
     , m_launcher(launcher)
     , m_geometry(*this, kDesignedSize) {
     m_ui->setupUi(this);
-    m_state.programDirectory = m_files.programDirectory;
-    m_state.batchFilePath = zembrot::RunFileIn(m_state.programDirectory);
+    m_batchFilePath = zembrot::RunFileIn(m_files.programDirectory);
 
     arrangePanels();
     applyDesignedFonts();
@@ -302,7 +301,7 @@ void TForm1::ReadINIFile() {
         m_geometry.setHeight(*settings.height);
     if (settings.top || settings.left)
         m_geometry.keepOnScreen();
-    m_state.batchFilePath = settings.batchFilePath;
+    m_batchFilePath = settings.batchFilePath;
     setBatchMode(settings.mode);
     for (std::size_t dialog = 0; dialog < m_fileDialogs.size(); ++dialog) {
         m_fileDialogs[dialog].initialDirectory = fromFileName(
@@ -316,8 +315,8 @@ void TForm1::WriteINIFile() {
     settings.left = m_geometry.left();
     settings.width = m_geometry.width();
     settings.height = m_geometry.height();
-    settings.batchFilePath = m_state.batchFilePath;
-    settings.mode = m_state.mode;
+    settings.batchFilePath = m_batchFilePath;
+    settings.mode = m_mode;
     for (std::size_t dialog = 0; dialog < m_fileDialogs.size(); ++dialog) {
         const std::string lastFileName = toFileName(m_fileDialogs[dialog].lastFileName);
         settings.dialogFolders[dialog] = zembrot::DirectoryPart(lastFileName);
@@ -401,7 +400,7 @@ void TForm1::showScriptPresence() {
 }
 
 void TForm1::SpeedButton12Click() {
-    setBatchMode(zembrot::NextMode(m_state.mode));
+    setBatchMode(zembrot::NextMode(m_mode));
 }
 
 void TForm1::SpeedButton10Click() {
@@ -417,9 +416,35 @@ void TForm1::SpeedButton11Click() {
 // events through while the run waits for it, so drops are refused until the
 // run has ended: a name dropped then would be cleared with the others unwritten.
 void TForm1::SpeedButton8Click() {
-    m_runLasts = true;
-    const auto ended = qScopeGuard([this] { m_runLasts = false; });
-    zembrot::RunBatch(*this, m_state);
+    const std::string script = scriptBytes();
+    const FileListModel& list = *m_fileList;
+    zembrot::RunRequest request;
+    request.fileCount = list.count();
+    request.nameAt = [&list](std::size_t i) { return list.name(i); };
+    request.script = script;
+    request.mode = m_mode;
+    request.runFile = zembrot::RunFileIn(m_files.programDirectory);
+    request.askBatchFile = [this] { return askBatchFile(); };
+    request.launcher = &m_launcher;
+
+    zembrot::RunOutcome outcome;
+    {
+        m_runLasts = true;
+        const auto ended = qScopeGuard([this] { m_runLasts = false; });
+        outcome = zembrot::RunBatch(request, m_batchFilePath);
+    }
+    if (outcome.result == zembrot::RunOutcome::Result::Refused) {
+        m_dialogs.beep();
+        m_dialogs.showError(this, Utf8ToQString(outcome.text));
+        return;
+    }
+    if (!outcome.wrote())
+        return;
+    m_fileList->clear();
+    m_ui->TotF->setText(QStringLiteral("0"));
+    // Shown once the list is emptied and the count says so, as any error.
+    if (outcome.result == zembrot::RunOutcome::Result::LaunchFailed)
+        throw zembrot::Error(outcome.text);
 }
 
 // ---- file list ----
@@ -676,48 +701,20 @@ QString TForm1::dialogInitialDirectory(zembrot::DialogId dialog) const {
     return dialogState(dialog).initialDirectory;
 }
 
-// ---- zembrot::BatchHost ----
-
-std::size_t TForm1::fileCount() const {
-    return m_fileList->count();
-}
-
-std::string_view TForm1::fileName(std::size_t index) const {
-    return m_fileList->name(index);
-}
-
-void TForm1::clearFiles() {
-    m_fileList->clear();
-}
+// ---- run ----
 
 std::string TForm1::scriptBytes() const {
     return EncodeScript(ScriptText(), m_scriptEncoding).toStdString();
 }
 
-void TForm1::setFileCountText(std::string_view text) {
-    m_ui->TotF->setText(Utf8ToQString(text));
-}
-
-void TForm1::beep() {
-    m_dialogs.beep();
-}
-
-void TForm1::showError(std::string_view message) {
-    m_dialogs.showError(this, Utf8ToQString(message));
-}
-
-std::optional<std::string> TForm1::executeDialog(const zembrot::FileDialogSetup& dialog) {
-    const QStringList names = runDialog(dialog);
+std::optional<std::string> TForm1::askBatchFile() {
+    const QStringList names = runDialog(zembrot::kSaveBatchDialog);
     if (names.isEmpty())
         return std::nullopt;
     return toFileName(names.first());
 }
 
-void TForm1::launch(const std::string& batchFile) {
-    m_launcher.launch(batchFile);
-}
-
 void TForm1::setBatchMode(zembrot::BatchMode mode) {
-    m_state.mode = mode;
+    m_mode = mode;
     m_ui->BMode->setText(Utf8ToQString(zembrot::BatchModeText(mode)));
 }

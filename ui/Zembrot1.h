@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/BatchMode.h"
 #include "core/FileFields.h"
 #include "core/NameBlock.h"
-#include "engine/BatchHost.h"
 #include "settings/ProgramFiles.h"
 #include "ui/FileDialogSetup.h"
 #include "ui/ScriptFile.h"
@@ -15,6 +15,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,9 @@ class TForm1;
 }
 
 // The main window: three views (main, file list, script editor), each a
-// toolbar over one client panel, and the handlers behind their buttons. It is
-// the host of a batch run; the settings file is read and written in
-// ReadINIFile and WriteINIFile alone.
-class TForm1 final : public QWidget, public zembrot::BatchHost {
+// toolbar over one client panel, and the handlers behind their buttons. The
+// settings file is read and written in ReadINIFile and WriteINIFile alone.
+class TForm1 final : public QWidget {
     Q_OBJECT
 public:
     // The settings file, the run file's folder and the dialogs' first folder
@@ -57,7 +57,11 @@ public:
 
     // The script as the editor holds it, lines separated by CR LF.
     QString ScriptText() const;
-    const zembrot::BatchState& batchState() const { return m_state; }
+    // The script's bytes as a run reads them: in the encoding it was read in.
+    std::string scriptBytes() const;
+    zembrot::BatchMode batchMode() const { return m_mode; }
+    // The batch file the last run wrote, or the one the settings named.
+    const std::string& batchFilePath() const { return m_batchFilePath; }
     // The folder the dialog opens in, as the settings gave it.
     QString dialogInitialDirectory(zembrot::DialogId dialog) const;
     // The files to process, as ListBox1 shows them.
@@ -112,23 +116,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // zembrot::BatchHost, called by the run through its base.
-    std::size_t fileCount() const override;
-    std::string_view fileName(std::size_t index) const override;
-    void clearFiles() override;
-    std::string scriptBytes() const override;
-    void setFileCountText(std::string_view text) override;
-    void beep() override;
-    void showError(std::string_view message) override;
-    std::optional<std::string> executeDialog(const zembrot::FileDialogSetup& dialog) override;
-    void launch(const std::string& batchFile) override;
-
     struct FileDialogState {
         QString initialDirectory;
         QString lastFileName; // the full name last confirmed, empty when none
     };
 
     void setBatchMode(zembrot::BatchMode mode);
+    // The "Save Batch Script" dialog of the modes that ask: the chosen file's
+    // name as bytes, or nothing on a cancel.
+    std::optional<std::string> askBatchFile();
     // The designed save of the script; false when its dialog was cancelled.
     bool saveScript();
     // Whether the editor's script may be closed or replaced; asks when it
@@ -157,7 +153,8 @@ private:
     zembrot::ProgramFiles m_files;
     Dialogs& m_dialogs;
     zembrot::Launcher& m_launcher;
-    zembrot::BatchState m_state;
+    zembrot::BatchMode m_mode = zembrot::kExecuteMode;
+    std::string m_batchFilePath; // BatchFilePath: the file the last run wrote
     WindowGeometry m_geometry;
     std::array<FileDialogState, 4> m_fileDialogs;
     ScriptEncoding m_scriptEncoding = ScriptEncoding::Utf8;

@@ -2,6 +2,7 @@
 #include "app/WindowStart.h"
 #include "settings/ProgramFiles.h"
 #include "tests/support/FakeDialogs.h"
+#include "tests/support/FakeLauncher.h"
 #include "tests/support/ListedNames.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestBytes.h"

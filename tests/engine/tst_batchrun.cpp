@@ -2,7 +2,9 @@
 #include "engine/BatchRun.h"
 #include "engine/BatchWriter.h"
 #include "engine/ScriptTemplate.h"
-#include "tests/support/FakeHost.h"
+#include "platform/SystemLauncher.h"
+#include "tests/support/ChildProcesses.h"
+#include "tests/support/FakeLauncher.h"
 #include "tests/support/TestFiles.h"
 
 #include <QTemporaryDir>
@@ -14,10 +16,12 @@
 #include <functional>
 #include <grp.h>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -25,22 +29,67 @@
 
 namespace {
 
-using Events = std::vector<std::string>;
+// A press of Run Process with the window's state: its list, script, mode
+// and batch path, the answer of its batch-file dialog, and a launcher that
+// records what it is asked to start.
+struct Run {
+    std::vector<std::string> files;
+    std::string script;
+    zembrot::BatchMode mode = zembrot::kExecuteMode;
+    std::string programDirectory;
+    std::string batchFilePath = "/old/path.bat";
+    std::optional<std::string> answer;         // nothing: the dialog is cancelled
+    FakeLauncher launcher;                     // records the starts asked for
+    zembrot::Launcher* realLauncher = nullptr; // when set, makes them instead
+    int asked = 0;
+    // Called with the index of every name the run asks for, maybe from
+    // several threads at once; it may throw to stand for a failing list.
+    std::function<void(std::size_t)> onName;
 
-// Runs and returns the error text, or empty when the run did not throw.
-QString RunCatching(FakeHost& host, zembrot::BatchState& state) {
-    try {
-        zembrot::RunBatch(host, state, zembrot::PathStyle::Posix);
-    } catch (const zembrot::Error& error) {
-        return QString::fromStdString(error.what());
+    // What the run did: "refused: <text>", "cancelled", "written <file>",
+    // "launched <file>", "launch failed <file>: <text>", or "error: <text>"
+    // when it threw.
+    QString operator()() {
+        zembrot::RunRequest request;
+        request.fileCount = files.size();
+        request.nameAt = [this](std::size_t i) {
+            if (onName)
+                onName(i);
+            return std::string_view(files.at(i));
+        };
+        request.script = script;
+        request.mode = mode;
+        request.style = zembrot::PathStyle::Posix;
+        request.runFile = programDirectory + "RUN_BAT.BAT";
+        request.askBatchFile = [this] {
+            ++asked;
+            return answer;
+        };
+        request.launcher = realLauncher ? realLauncher : &launcher;
+        try {
+            const zembrot::RunOutcome outcome = zembrot::RunBatch(request, batchFilePath);
+            return Summary(outcome);
+        } catch (const zembrot::Error& error) {
+            return "error: " + QString::fromStdString(error.what());
+        }
     }
-    return {};
-}
 
-class FailingLauncher final : public zembrot::Launcher {
-public:
-    void launch(const std::string& batchFile) override {
-        throw zembrot::Error("Unable to run " + batchFile);
+    static QString Summary(const zembrot::RunOutcome& outcome) {
+        const QString file = QString::fromStdString(outcome.batchFile);
+        const QString text = QString::fromStdString(outcome.text);
+        switch (outcome.result) {
+        case zembrot::RunOutcome::Result::Refused:
+            return "refused: " + text;
+        case zembrot::RunOutcome::Result::Cancelled:
+            return "cancelled";
+        case zembrot::RunOutcome::Result::Written:
+            return "written " + file;
+        case zembrot::RunOutcome::Result::Launched:
+            return "launched " + file;
+        case zembrot::RunOutcome::Result::LaunchFailed:
+            break;
+        }
+        return "launch failed " + file + ": " + text;
     }
 };
 
@@ -56,46 +105,6 @@ qsizetype ThreadCount() {
 QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
                                   QDir::System);
-}
-
-// Runs work in a child process; its exit status, or -1 when it did not exit.
-int InChild(const std::function<int()>& work) {
-    const pid_t child = ::fork();
-    if (child < 0)
-        return -1;
-    if (child == 0)
-        ::_exit(work());
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
-// The exit status of a child that could not make the case (it is then skipped).
-constexpr int kCannot = 77;
-
-bool WriteProcFile(const char* path, const std::string& text) {
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    return ::close(fd) == 0 && written;
-}
-
-// In a child: a mount namespace of its own, in which file systems can be
-// mounted (as root, or as root of a new user namespace), none of them seen
-// outside.
-bool OwnMountNamespace() {
-    const unsigned uid = ::geteuid();
-    const unsigned gid = ::getegid();
-    if (::unshare(CLONE_NEWNS) != 0) {
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
-            !WriteProcFile("/proc/self/setgroups", "deny") ||
-            !WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-            !WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-            return false;
-    }
-    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
 // Writes a batch for names with the options; the error text, or empty.
@@ -145,6 +154,7 @@ class TestBatchRun final : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void refusals_data();
     void refusals();
@@ -166,11 +176,18 @@ private slots:
     void readOnlyFileSystem();
     void noWriteAfterTheClose();
     void launchFailureAfterTheRunEnds();
+    void failingSystemLauncher();
+    void runWhileTheLastBatchRuns();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::string m_programDir;
 };
+
+void TestBatchRun::initTestCase() {
+    // The batches the system's launcher detaches come back here to be waited for.
+    QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+}
 
 void TestBatchRun::init() {
     m_dir = std::make_unique<QTemporaryDir>();
@@ -195,16 +212,14 @@ void TestBatchRun::refusals() {
     QFETCH(QByteArray, script);
     QFETCH(QString, message);
 
-    FakeHost host;
-    host.files.assign(static_cast<std::size_t>(fileCount), "/d/a.txt");
-    host.script = script.toStdString();
-    zembrot::BatchState state{0, "/old/path.bat", m_programDir};
+    Run run;
+    run.files.assign(static_cast<std::size_t>(fileCount), "/d/a.txt");
+    run.script = script.toStdString();
+    run.programDirectory = m_programDir;
 
-    QCOMPARE(RunCatching(host, state), QString());
-    QCOMPARE(host.events, (Events{"beep", "error " + message.toStdString()}));
-    QCOMPARE(host.files.size(), static_cast<std::size_t>(fileCount));
-    QCOMPARE(host.countText, std::string("unchanged"));
-    QCOMPARE(state.batchFilePath, std::string("/old/path.bat"));
+    QCOMPARE(run(), "refused: " + message);
+    QCOMPARE(run.asked, 0);
+    QCOMPARE(run.batchFilePath, std::string("/old/path.bat"));
     QVERIFY(!QFile::exists(QString::fromStdString(m_programDir + "RUN_BAT.BAT")));
 }
 
@@ -235,14 +250,14 @@ void TestBatchRun::batchBytes() {
     QFETCH(QByteArray, script);
     QFETCH(QByteArray, expected);
 
-    FakeHost host;
+    Run run;
     for (const QString& file : files)
-        host.files.push_back(file.toStdString());
-    host.script = script.toStdString();
-    zembrot::BatchState state{0, {}, m_programDir};
+        run.files.push_back(file.toStdString());
+    run.script = script.toStdString();
+    run.programDirectory = m_programDir;
     QVERIFY(writeFile(m_programDir + "RUN_BAT.BAT", "old content that is longer than the new"));
 
-    QCOMPARE(RunCatching(host, state), QString());
+    QCOMPARE(run(), QString::fromStdString("launched " + m_programDir + "RUN_BAT.BAT"));
     QCOMPARE(readAll(m_programDir + "RUN_BAT.BAT"), expected);
 }
 
@@ -393,64 +408,54 @@ void TestBatchRun::modes() {
     QFETCH(bool, asks);
     QFETCH(bool, launches);
 
-    FakeHost host;
-    host.files = {"/d/a.txt", "/d/b.txt"};
-    host.script = "echo $4";
+    Run run;
+    run.files = {"/d/a.txt", "/d/b.txt"};
+    run.script = "echo $4";
+    run.mode = static_cast<zembrot::BatchMode>(mode);
+    run.programDirectory = m_programDir;
     const std::string chosen = m_programDir + "chosen.bat";
-    host.dialogAnswer = chosen;
-    zembrot::BatchState state{static_cast<zembrot::BatchMode>(mode), "/old/path.bat", m_programDir};
-
-    QCOMPARE(RunCatching(host, state), QString());
+    run.answer = chosen;
 
     const std::string batch = asks ? chosen : m_programDir + "RUN_BAT.BAT";
-    Events expected;
-    if (asks)
-        expected.push_back("dialog");
-    if (launches)
-        expected.push_back("launch " + batch);
-    expected.insert(expected.end(), {"clear", "count 0"});
-    QCOMPARE(host.events, expected);
-    QCOMPARE(state.batchFilePath, batch);
+    QCOMPARE(run(), QString::fromStdString((launches ? "launched " : "written ") + batch));
+    QCOMPARE(run.asked, asks ? 1 : 0);
+    QCOMPARE(run.launcher.launched,
+             launches ? QStringList{QString::fromStdString(batch)} : QStringList());
+    QCOMPARE(run.batchFilePath, batch);
     QCOMPARE(readAll(batch), QByteArray("echo a\necho b\n"));
-    QVERIFY(host.files.empty());
-    if (asks) {
-        QCOMPARE(host.dialogSetup, &zembrot::kSaveBatchDialog);
-        QCOMPARE(host.dialogSetup->title, std::string_view("Save Batch Script"));
-        QCOMPARE(host.dialogSetup->defaultExtension, std::string_view("bsc"));
-    }
 }
 
 void TestBatchRun::cancelEndsTheRun() {
-    FakeHost host;
-    host.files = {"/d/a.txt"};
-    host.script = "echo $1";
+    Run run;
+    run.files = {"/d/a.txt"};
+    run.script = "echo $1";
+    run.mode = zembrot::kSaveAndExecuteMode;
+    run.programDirectory = m_programDir;
     const std::string previous = m_programDir + "previous.bat";
     QVERIFY(writeFile(previous, "the last run's batch\r\n"));
-    zembrot::BatchState state{2, previous, m_programDir};
+    run.batchFilePath = previous;
 
-    QCOMPARE(RunCatching(host, state), QString());
-    QCOMPARE(host.events, (Events{"dialog"}));
+    QCOMPARE(run(), QStringLiteral("cancelled"));
+    QCOMPARE(run.asked, 1);
+    QCOMPARE(run.launcher.launched, QStringList());
     QCOMPARE(readAll(previous), QByteArray("the last run's batch\r\n"));
-    QCOMPARE(state.batchFilePath, previous);
-    QCOMPARE(host.files.size(), 1u);
-    QCOMPARE(host.countText, std::string("unchanged"));
+    QCOMPARE(run.batchFilePath, previous);
 }
 
 void TestBatchRun::everyRunAsksAgain() {
-    FakeHost host;
-    host.script = "echo $1";
-    host.dialogAnswer = m_programDir + "first.bat";
-    zembrot::BatchState state{1, {}, m_programDir};
-    host.files = {"/a"};
-    QCOMPARE(RunCatching(host, state), QString());
+    Run run;
+    run.script = "echo $1";
+    run.mode = zembrot::kSaveMode;
+    run.programDirectory = m_programDir;
+    run.answer = m_programDir + "first.bat";
+    run.files = {"/a"};
+    QCOMPARE(run(), QString::fromStdString("written " + m_programDir + "first.bat"));
 
-    state.mode = 2;
-    host.dialogAnswer = m_programDir + "second.bat";
-    host.files = {"/b"};
-    host.events.clear();
-    QCOMPARE(RunCatching(host, state), QString());
-    QCOMPARE(host.events,
-             (Events{"dialog", "launch " + m_programDir + "second.bat", "clear", "count 0"}));
+    run.mode = zembrot::kSaveAndExecuteMode;
+    run.answer = m_programDir + "second.bat";
+    run.files = {"/b"};
+    QCOMPARE(run(), QString::fromStdString("launched " + m_programDir + "second.bat"));
+    QCOMPARE(run.asked, 2);
     QCOMPARE(readAll(m_programDir + "first.bat"), QByteArray("echo /a\n"));
     QCOMPARE(readAll(m_programDir + "second.bat"), QByteArray("echo /b\n"));
 }
@@ -501,33 +506,32 @@ void TestBatchRun::ioErrors() {
                                  ? where.toStdString()
                                  : m_programDir + where.toStdString();
 
-    FakeHost host;
+    Run run;
     // Enough output for several threads.
-    host.files.assign(20000, "/some/folder/with/a/long/name/file.txt");
-    host.script = "copy \"$1\" \"$3/$4.$5.bak\"\r\necho done with $4";
-    host.dialogAnswer = path;
+    run.files.assign(20000, "/some/folder/with/a/long/name/file.txt");
+    run.script = "copy \"$1\" \"$3/$4.$5.bak\"\r\necho done with $4";
+    run.mode = zembrot::kSaveAndExecuteMode;
+    run.programDirectory = m_programDir;
+    run.answer = path;
     std::once_flag once;
     if (failure == "vanish") {
-        host.onName = [&](std::size_t i) {
+        run.onName = [&](std::size_t i) {
             if (i == 10000)
                 std::call_once(once, [&] { QDir(m_dir->filePath("gone")).removeRecursively(); });
         };
     } else if (failure == "throw") {
-        host.onName = [](std::size_t i) {
+        run.onName = [](std::size_t i) {
             if (i == 15000)
                 throw zembrot::Error("the list changed");
         };
     }
-    zembrot::BatchState state{2, "/old/path.bat", m_programDir};
     const QStringList descriptors = OpenDescriptors();
     const qsizetype threads = ThreadCount();
 
-    QCOMPARE(RunCatching(host, state), message);
-    // Nothing launched, the list and the label kept.
-    QCOMPARE(host.events, (Events{"dialog"}));
-    QCOMPARE(host.files.size(), 20000u);
-    QCOMPARE(host.countText, std::string("unchanged"));
-    QCOMPARE(state.batchFilePath, path);
+    QCOMPARE(run(), "error: " + message);
+    // Nothing launched; the batch path is the one fixed for the run.
+    QCOMPARE(run.launcher.launched, QStringList());
+    QCOMPARE(run.batchFilePath, path);
     // No thread, no descriptor and no new file left behind; the old batch whole.
     QCOMPARE(ThreadCount(), threads);
     QCOMPARE(OpenDescriptors(), descriptors);
@@ -555,13 +559,12 @@ void TestBatchRun::refusedWriteAsUnprivilegedUser() {
         if (::geteuid() == 0 &&
             (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(3);
-        FakeHost host;
-        host.files = {"/a"};
-        host.script = "echo $1";
-        host.dialogAnswer = locked + "/run.bat";
-        zembrot::BatchState state{1, {}, m_programDir};
-        const QString text = RunCatching(host, state);
-        ::_exit(text == "File access denied" && host.files.size() == 1 ? 0 : 1);
+        Run run;
+        run.files = {"/a"};
+        run.script = "echo $1";
+        run.mode = zembrot::kSaveMode;
+        run.answer = locked + "/run.bat";
+        ::_exit(run() == "error: File access denied" ? 0 : 1);
     }
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
@@ -579,22 +582,22 @@ void TestBatchRun::readOnlyFileSystem() {
     const int status = InChild([&folder] {
         if (!OwnMountNamespace() ||
             ::mount("zembrot-test", folder.c_str(), "tmpfs", 0, nullptr) != 0)
-            return kCannot;
+            return kCannotMakeTheCase;
         if (!writeFile(folder + "/old.bat", "the old batch\n") ||
             ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
-            return kCannot;
+            return kCannotMakeTheCase;
         for (const char* name : {"/new.bat", "/old.bat"}) {
-            FakeHost host;
-            host.files = {"/d/a.txt"};
-            host.script = "echo $1";
-            host.dialogAnswer = folder + name;
-            zembrot::BatchState state{2, {}, {}};
-            if (RunCatching(host, state) != "File access denied" || host.events != Events{"dialog"})
+            Run run;
+            run.files = {"/d/a.txt"};
+            run.script = "echo $1";
+            run.mode = zembrot::kSaveAndExecuteMode;
+            run.answer = folder + name;
+            if (run() != "error: File access denied" || !run.launcher.launched.isEmpty())
                 return 1;
         }
         return readAll(folder + "/old.bat") == "the old batch\n" ? 0 : 2;
     });
-    if (status == kCannot)
+    if (status == kCannotMakeTheCase)
         QSKIP("cannot mount a file system here");
     QCOMPARE(status, 0);
 }
@@ -632,17 +635,67 @@ void TestBatchRun::noWriteAfterTheClose() {
 }
 
 void TestBatchRun::launchFailureAfterTheRunEnds() {
-    FailingLauncher launcher;
-    FakeHost host;
-    host.launcher = &launcher;
-    host.files = {"/d/a.txt"};
-    host.script = "echo $1";
-    zembrot::BatchState state{0, {}, m_programDir};
+    Run run;
+    run.launcher.failure = "the launcher's own text";
+    run.files = {"/d/a.txt"};
+    run.script = "echo $1";
+    run.programDirectory = m_programDir;
     const std::string batch = m_programDir + "RUN_BAT.BAT";
 
-    QCOMPARE(RunCatching(host, state), QString::fromStdString("Unable to run " + batch));
-    QCOMPARE(host.events, (Events{"launch " + batch, "clear", "count 0"}));
+    QCOMPARE(run(), QString::fromStdString("launch failed " + batch + ": the launcher's own text"));
+    QCOMPARE(run.launcher.launched, QStringList{QString::fromStdString(batch)});
     QCOMPARE(readAll(batch), QByteArray("echo /d/a.txt\n"));
+}
+
+// The system's launcher that cannot start the batch: the run has ended as it
+// would have, and says why.
+void TestBatchRun::failingSystemLauncher() {
+    zembrot::SystemLauncher launcher({.useTerminal = false, .shell = "/nonexistent/sh"});
+    Run run;
+    run.realLauncher = &launcher;
+    run.files = {"/a", "/b"};
+    run.script = "echo $1";
+    run.mode = zembrot::kSaveAndExecuteMode;
+    const std::string batch = m_programDir + "chosen.bat";
+    run.answer = batch;
+
+    QCOMPARE(run(), QString::fromStdString("launch failed " + batch + ": Unable to run " + batch));
+    QCOMPARE(readAll(batch), QByteArray("echo /a\necho /b\n"));
+    QTRY_VERIFY(DescendantsEnded());
+}
+
+// The shell reads a long batch as it goes. A run made while it still runs
+// must not change the bytes it has yet to read.
+void TestBatchRun::runWhileTheLastBatchRuns() {
+    zembrot::SystemLauncher launcher({.useTerminal = false, .shell = "/bin/sh"});
+    const QByteArray gate = QFile::encodeName(m_dir->filePath("gate"));
+    QCOMPARE(::mkfifo(gate.constData(), 0600), 0);
+    Run run;
+    run.realLauncher = &launcher;
+    run.programDirectory = m_programDir;
+    run.files = {"/data/first"};
+    // The first batch waits at the gate until the second is written.
+    run.script = "touch started\r\nread line < gate\r\n";
+    for (int line = 0; line < 3000; ++line)
+        run.script += ": padding line " + std::to_string(line) + "\r\n";
+    run.script += "echo $4 done >> log";
+    const QString launched = QString::fromStdString("launched " + m_programDir + "RUN_BAT.BAT");
+    QCOMPARE(run(), launched);
+    QTRY_VERIFY(QFile::exists(m_dir->filePath("started")));
+
+    run.files = {"/data/second"};
+    run.script = "echo $4 done >> log";
+    QCOMPARE(run(), launched);
+    QTRY_VERIFY(QFile::exists(m_dir->filePath("log")));
+    // Opened without waiting, so that a first batch that never came to the
+    // gate fails the test rather than hanging it; it may still be on its way.
+    int gateFd = -1;
+    QTRY_VERIFY((gateFd = ::open(gate.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0);
+    QCOMPARE(::write(gateFd, "open\n", 5), ssize_t{5});
+    ::close(gateFd);
+
+    QTRY_VERIFY(DescendantsEnded());
+    QCOMPARE(readAll(m_dir->filePath("log")), QByteArray("second done\nfirst done\n"));
 }
 
 QTEST_GUILESS_MAIN(TestBatchRun)

@@ -1,7 +1,6 @@
 #include "core/Error.h"
-#include "engine/BatchRun.h"
 #include "platform/SystemLauncher.h"
-#include "tests/support/FakeHost.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -31,18 +30,6 @@ QStringList Entries(const QString& folder) {
 
 zembrot::SystemLauncher Detached(std::string interpreter = "/bin/sh") {
     return zembrot::SystemLauncher(zembrot::SystemLauncher::Options{false, std::move(interpreter)});
-}
-
-// Whether every process the launches started has ended. The launcher detaches
-// its batches; this test is their subreaper, so they come back to it as
-// orphans and can be waited for: a check made afterwards sees all they did.
-bool DescendantsEnded() {
-    for (;;) {
-        const pid_t pid = ::waitpid(-1, nullptr, WNOHANG);
-        if (pid > 0 || (pid < 0 && errno == EINTR))
-            continue;
-        return pid < 0 && errno == ECHILD;
-    }
 }
 
 QString LaunchError(zembrot::Launcher& launcher, const std::string& batch) {
@@ -99,14 +86,12 @@ private slots:
     void cleanup();
     void runsTheBatchFileItself();
     void relativeBatchName();
-    void runningBatchKeepsItsFile();
     void terminalStaysOpenUntilEnter_data();
     void terminalStaysOpenUntilEnter();
     void foregroundRun_data();
     void foregroundRun();
     void failuresToStart_data();
     void failuresToStart();
-    void runReportsLaunchFailureAfterClearing();
 
 private:
     std::unique_ptr<QTemporaryDir> m_work;
@@ -137,26 +122,24 @@ void TestLauncher::cleanup() {
 }
 
 void TestLauncher::runsTheBatchFileItself() {
-    // Written by a run; the batch runs in its own folder, read by the shell
-    // from the file itself.
+    // The batch runs in its own folder, read by the shell from the file itself.
+    const QString folder = m_work->path();
+    QByteArray batch;
+    for (const char* name : {"alpha", "beta gamma", ".hidden"})
+        batch += QByteArray("touch \"") + name + ".done\"\nreadlink /proc/self/fd/0 > \"" + name +
+                 ".stdin\"\ntr '\\0' ' ' < /proc/$$/cmdline > \"" + name + ".shell\"\n";
+    QVERIFY(writeFile(folder + "/RUN_BAT.BAT", batch));
     zembrot::SystemLauncher launcher = Detached();
-    FakeHost host;
-    host.launcher = &launcher;
-    host.files = {"/data/alpha.txt", "/data/beta gamma.c", "/data/.hidden"};
-    host.script = "touch \"$4.done\"\r\nreadlink /proc/self/fd/0 > \"$4.stdin\"\r\n"
-                  "tr '\\0' ' ' < /proc/$$/cmdline > \"$4.shell\"";
-    zembrot::BatchState state{0, {}, m_work->path().toStdString() + "/"};
-    zembrot::RunBatch(host, state, zembrot::PathStyle::Posix);
+    QCOMPARE(LaunchError(launcher, QFile::encodeName(folder + "/RUN_BAT.BAT").toStdString()),
+             QString());
 
     QTRY_VERIFY(DescendantsEnded());
-    const QString folder = m_work->path();
     QStringList expected{"RUN_BAT.BAT"};
     for (const char* name : {"alpha", "beta gamma", ".hidden"})
         for (const char* kind : {".done", ".shell", ".stdin"})
             expected << QString::fromUtf8(name) + kind;
     expected.sort();
     QCOMPARE(Entries(folder), expected);
-    QVERIFY(!readAll(folder + "/RUN_BAT.BAT").contains('\r'));
     QCOMPARE(readAll(folder + "/alpha.shell"), "/bin/sh " + (folder + "/RUN_BAT.BAT ").toUtf8());
 
     // The commands keep the program's standard input.
@@ -176,29 +159,6 @@ void TestLauncher::relativeBatchName() {
     QCOMPARE(error, QString());
     QTRY_VERIFY(DescendantsEnded());
     QVERIFY(QFile::exists(m_work->filePath("sub/here")));
-}
-
-void TestLauncher::runningBatchKeepsItsFile() {
-    // The shell reads a long batch as it goes. A run made while it still runs
-    // must not change the bytes it has yet to read.
-    zembrot::SystemLauncher launcher = Detached();
-    FakeHost host;
-    host.launcher = &launcher;
-    host.files = {"/data/first"};
-    host.script = "touch started\r\nsleep 0.5\r\n";
-    for (int line = 0; line < 3000; ++line)
-        host.script += ": padding line " + std::to_string(line) + "\r\n";
-    host.script += "echo $4 done >> log";
-    zembrot::BatchState state{0, {}, m_work->path().toStdString() + "/"};
-    zembrot::RunBatch(host, state, zembrot::PathStyle::Posix);
-    QTRY_VERIFY(QFile::exists(m_work->filePath("started")));
-
-    host.files = {"/data/second"};
-    host.script = "echo $4 done >> log";
-    zembrot::RunBatch(host, state, zembrot::PathStyle::Posix);
-
-    QTRY_VERIFY(DescendantsEnded());
-    QCOMPARE(readAll(m_work->filePath("log")), QByteArray("second done\nfirst done\n"));
 }
 
 // The terminal is found on PATH, also through a relative entry, which names a
@@ -330,28 +290,6 @@ void TestLauncher::failuresToStart() {
     QCOMPARE(error, QString::fromStdString("Unable to run " + batch));
     QTRY_VERIFY(DescendantsEnded());
     QVERIFY(!QFile::exists(m_work->filePath("started")));
-}
-
-void TestLauncher::runReportsLaunchFailureAfterClearing() {
-    zembrot::SystemLauncher launcher = Detached("/nonexistent/sh");
-    FakeHost host;
-    host.launcher = &launcher;
-    host.files = {"/a", "/b"};
-    host.script = "echo $1";
-    zembrot::BatchState state{2, {}, {}};
-    const std::string batch = m_work->filePath("chosen.bat").toStdString();
-    host.dialogAnswer = batch;
-
-    QString error;
-    try {
-        zembrot::RunBatch(host, state, zembrot::PathStyle::Posix);
-    } catch (const zembrot::Error& failure) {
-        error = QString::fromStdString(failure.what());
-    }
-    QCOMPARE(error, QString::fromStdString("Unable to run " + batch));
-    QCOMPARE(host.events,
-             (std::vector<std::string>{"dialog", "launch " + batch, "clear", "count 0"}));
-    QVERIFY(host.files.empty());
 }
 
 QTEST_GUILESS_MAIN(TestLauncher)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/Error.h"
-#include "platform/Launcher.h"
 #include "ui/Dialogs.h"
 #include "ui/Utf8.h"
 
@@ -51,17 +49,4 @@ public:
     QStringList errors;
     int saveQuestions = 0;
     SaveChangesAnswer saveAnswer = SaveChangesAnswer::Cancel;
-};
-
-// Records the batch files it is asked to start; throws when told to fail.
-class FakeLauncher final : public zembrot::Launcher {
-public:
-    void launch(const std::string& batchFile) override {
-        launched.append(QString::fromStdString(batchFile));
-        if (!failure.empty())
-            throw zembrot::Error(failure);
-    }
-
-    QStringList launched;
-    std::string failure;
 };

@@ -1,4 +1,5 @@
 #include "tests/support/FakeDialogs.h"
+#include "tests/support/FakeLauncher.h"
 #include "tests/support/TestBytes.h"
 #include "ui/FileListModel.h"
 #include "ui/Zembrot1.h"

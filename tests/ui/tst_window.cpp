@@ -1,4 +1,5 @@
 #include "tests/support/FakeDialogs.h"
+#include "tests/support/FakeLauncher.h"
 #include "tests/support/ListedNames.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestBytes.h"
@@ -154,9 +155,7 @@ private:
     // "saved", "emptied", in that order.
     void editScript(const QString& how);
     // The script as a run reads it.
-    std::string scriptBytes() const {
-        return static_cast<const zembrot::BatchHost&>(*m_form).scriptBytes();
-    }
+    std::string scriptBytes() const { return m_form->scriptBytes(); }
     QString text(const char* label) const { return child<QLabel>(label)->text(); }
     QListView* list() const { return child<QListView>("ListBox1"); }
     QPlainTextEdit* memo() const { return child<QPlainTextEdit>("Memo1"); }
@@ -431,7 +430,7 @@ void TestWindow::modeFromSettings() {
     QCOMPARE(text("BMode"), shownAtStart);
     for (int i = 0; i < presses; ++i)
         press("SpeedButton12");
-    QCOMPARE(int(m_form->batchState().mode), modeAfter);
+    QCOMPARE(int(m_form->batchMode()), modeAfter);
     QCOMPARE(text("BMode"), shownAfter);
 }
 
@@ -777,18 +776,24 @@ void TestWindow::launchFailureShownAfterRun() {
     m_launcher->failure = "Unable to run " + (programDirectory() + "RUN_BAT.BAT").toStdString();
     m_form->WMDropFiles({"/data/a.txt"});
     child<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("echo $1"));
+    // What the window shows while the box is up: the run has ended as it would have.
     QString message;
+    QString countShown;
+    std::size_t listed = 1;
     m_modal->expect("QMessageBox", [&](QWidget* widget) {
         auto* box = static_cast<QMessageBox*>(widget);
         message = box->windowTitle() + ": " + box->text();
+        countShown = text("TotF");
+        listed = m_form->fileList().count();
         box->accept();
     });
     press("SpeedButton8");
     QVERIFY(m_modal->allAnswered());
     QCOMPARE(message,
              QStringLiteral("Zembrot V1.00: Unable to run %1RUN_BAT.BAT.").arg(programDirectory()));
-    QCOMPARE(m_form->fileList().count(), std::size_t(0));
-    QCOMPARE(text("TotF"), QStringLiteral("0"));
+    QCOMPARE(countShown, QStringLiteral("0"));
+    QCOMPARE(listed, std::size_t(0));
+    QCOMPARE(readAll(programDirectory() + "RUN_BAT.BAT"), QByteArray("echo /data/a.txt\n"));
     QVERIFY(m_form->isVisible());
 }
 
@@ -821,7 +826,7 @@ void TestWindow::fileDialogsKeepTheirNames() {
                                             .toUtf8());
     QVERIFY(m_dialogs->calls[2].initialDirectory.startsWith(out));
     QCOMPARE(m_dialogs->calls[2].lastFileName, QString());
-    QCOMPARE(QString::fromStdString(m_form->batchState().batchFilePath), out + "/run.bat");
+    QCOMPARE(QString::fromStdString(m_form->batchFilePath()), out + "/run.bat");
     QVERIFY(m_launcher->launched.isEmpty());
 
     m_form->close();
