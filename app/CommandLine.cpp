@@ -1,8 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/AppTitle.h"
-#include "core/DesignedTexts.h"
-#include "core/Error.h"
+#include "core/NameList.h"
 #include "core/PathStyle.h"
 
 #include <QCommandLineOption>
@@ -13,9 +12,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr std::string_view kNoCurrentFolderText =
-    "Cannot find the current folder for the relative names";
 
 // The options Qt itself reads from the command line of a window program
 // (QGuiApplication, QApplication and the X11 platform). They are known here
@@ -158,7 +154,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv,
         return Refusal(std::string(kNoCurrentFolderText));
     line.currentFolder = currentFolder.value_or(std::string());
     const auto absolute = [&](const QString& name) {
-        return AbsoluteName(ToBytes(name), line.currentFolder);
+        return zembrot::AbsoluteName(ToBytes(name), line.currentFolder);
     };
 
     line.action =
@@ -191,21 +187,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv,
         }
     }
     return line;
-}
-
-FileNames CommandLineFileNames(const CommandLine& line) {
-    FileNames names;
-    for (const std::string& file : line.files)
-        names.add(file, line.currentFolder);
-    if (!line.namesFrom)
-        return names;
-    // The names of the list are made absolute only once they are read.
-    const int error = names.addList(*line.namesFrom, line.nameSeparator, line.currentFolder);
-    if (error == FileNames::kNoCurrentFolder)
-        throw zembrot::Error(std::string(kNoCurrentFolderText));
-    if (error != 0)
-        throw zembrot::Error(zembrot::CannotOpenFileText(*line.namesFrom));
-    return names;
 }
 
 void PrintCommandLineError(std::string_view text) {

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "app/FileNames.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Why relative names are refused when the current folder is unknown.
+inline constexpr std::string_view kNoCurrentFolderText =
+    "Cannot find the current folder for the relative names";
 
 // What the command line asks for. Names and paths are the bytes of argv, so
 // a name that is not UTF-8 stays as it is; relative ones are made absolute
@@ -37,10 +39,6 @@ struct CommandLine {
 // when a name or path is relative.
 CommandLine ParseCommandLine(int argc, const char* const* argv,
                              const std::optional<std::string>& currentFolder);
-
-// The FILE operands followed by the names of --names-from. Throws
-// zembrot::Error "Cannot open file <list>" when the list cannot be read.
-FileNames CommandLineFileNames(const CommandLine& line);
 
 // "zembrot: " and the text on standard error, as a line.
 void PrintCommandLineError(std::string_view text);

@@ -5,10 +5,10 @@
 
 #include <QTimer>
 
-void StartWindow(TForm1& form, const std::vector<std::string>& files,
+void StartWindow(TForm1& form, zembrot::NameList files,
                  const std::optional<std::string>& scriptFile) {
     if (!files.empty())
-        form.WMDropFiles(files);
+        form.WMDropFiles(std::move(files));
     form.show();
     if (!scriptFile)
         return;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/NameList.h"
+
 #include <optional>
 #include <string>
-#include <vector>
 
 class TForm1;
 
@@ -10,5 +11,5 @@ class TForm1;
 // them would be (in order, as their bytes, the count shown once), and the
 // script loaded as "Open Batch Script" would load it, a failure shown in the
 // error box once the window is up.
-void StartWindow(TForm1& form, const std::vector<std::string>& files,
+void StartWindow(TForm1& form, zembrot::NameList files,
                  const std::optional<std::string>& scriptFile);

@@ -1,6 +1,7 @@
 #include "app/WindowlessRun.h"
 
 #include "app/CommandLine.h"
+#include "app/CommandLineNames.h"
 #include "core/Error.h"
 #include "engine/BatchRun.h"
 #include "platform/SystemLauncher.h"
@@ -26,7 +27,7 @@ std::string ScriptBytes(const CommandLine& line) {
 int RunWithoutWindow(const CommandLine& line) {
     try {
         const std::string script = ScriptBytes(line);
-        const FileNames names = CommandLineFileNames(line);
+        const CommandLineNames names(line);
         // What Run Process does in the Save mode, with --output as the answer
         // of the batch-file dialog; nothing is started from the run.
         zembrot::RunRequest request;

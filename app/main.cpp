@@ -1,5 +1,6 @@
 #include "app/AppTitle.h"
 #include "app/CommandLine.h"
+#include "app/CommandLineNames.h"
 #include "app/WindowStart.h"
 #include "app/WindowlessRun.h"
 #include "core/Error.h"
@@ -21,9 +22,10 @@
 namespace {
 
 int OpenWindow(const CommandLine& line, char* programName) {
-    std::vector<std::string> files;
+    // Read whole before the window opens: it keeps its own copy.
+    zembrot::NameList files;
     try {
-        files = CommandLineFileNames(line).strings();
+        files = WindowNames(line);
     } catch (const zembrot::Error& error) {
         PrintCommandLineError(error.what());
         return 1;
@@ -62,7 +64,7 @@ int OpenWindow(const CommandLine& line, char* programName) {
     TForm1 form(dialogs, launcher, *programFiles);
     TAboutBox aboutBox;
     form.setAboutBox(&aboutBox);
-    StartWindow(form, files, line.scriptFile);
+    StartWindow(form, std::move(files), line.scriptFile);
     return app.exec();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/NameBlock.h"
+#include "core/NameList.h"
 
 #include <cstddef>
 #include <string>
@@ -48,8 +48,8 @@ inline std::string LongScript() {
 }
 
 // Realistic names in the window's own list of names.
-inline NameBlock RealisticNames(std::size_t count, bool dollars = false) {
-    NameBlock names;
+inline NameList RealisticNames(std::size_t count, bool dollars = false) {
+    NameList names;
     names.reserve(count * 72, count);
     for (std::size_t i = 0; i < count; ++i)
         names.push_back(RealisticName(i, dollars));

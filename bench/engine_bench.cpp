@@ -41,7 +41,7 @@ void RunOver(benchmark::State& state, const std::string& script, bool dollars) {
     const std::string batch = BatchPath();
     // The names in one block, as the window's list holds them, kept for
     // every iteration; the dialog names the file.
-    const NameBlock names = zembrot::bench::RealisticNames(count, dollars);
+    const zembrot::NameList names = zembrot::bench::RealisticNames(count, dollars);
     zembrot::RunRequest request;
     request.fileCount = names.size();
     request.nameAt = [&names](std::size_t i) { return names[i]; };

@@ -15,7 +15,7 @@
 namespace {
 
 void PreviewUpdate(benchmark::State& state, const std::string& script) {
-    const NameBlock names =
+    const zembrot::NameList names =
         zembrot::bench::RealisticNames(static_cast<std::size_t>(state.range(0)));
     // About what a window shows: two screens of 40 lines and a little more.
     const zembrot::PreviewLimits limits{500, 90};

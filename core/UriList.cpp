@@ -92,7 +92,7 @@ template <typename Take> void forEachLocalName(std::string_view list, Take&& tak
 
 } // namespace
 
-void AppendLocalNames(std::string_view uriList, NameBlock& names) {
+void AppendLocalNames(std::string_view uriList, zembrot::NameList& names) {
     // The names are never longer than their URLs: one reservation for all.
     names.reserve(uriList.size(), 0);
     forEachLocalName(uriList, [&names](std::string_view name) {

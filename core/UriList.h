@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/NameBlock.h"
+#include "core/NameList.h"
 
 #include <string_view>
 
@@ -11,7 +11,7 @@
 // other URL, and a path without a scheme, names nothing here.
 
 // Appends the local names of the list to names, in the order given.
-void AppendLocalNames(std::string_view uriList, NameBlock& names);
+void AppendLocalNames(std::string_view uriList, zembrot::NameList& names);
 
 // Whether the list names at least one local file; reads only up to the first.
 bool HasLocalName(std::string_view uriList);

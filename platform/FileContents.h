@@ -16,8 +16,11 @@ public:
     FileContents(const FileContents&) = delete;
     FileContents& operator=(const FileContents&) = delete;
 
-    // Returns 0 or the errno of the failure.
+    // Each returns 0 or the errno of the failure.
     int read(int fd);
+    // The file at path, opened for reading.
+    int readFile(const std::string& path);
+    int readStandardInput();
     std::string_view bytes() const;
 
 private:

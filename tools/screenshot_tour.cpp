@@ -94,14 +94,19 @@ int main(int argc, char* argv[]) {
     form.resize(460, 250);
     // The names as bytes: one from an old archive is Latin-1, not UTF-8, and
     // one holds a tab; the list shows them on one line each.
-    form.WMDropFiles({
-        "/home/ann/Photos/beach 2019.jpeg",
-        "/home/ann/Photos/Z\xc3\xbcrich at night.png",
-        "/home/ann/Documents/report.final.pdf",
-        "/home/ann/Music/\xc3\x93lafur - Lag.flac",
-        "/mnt/archive/caf\xe9 old.png",
-        "/mnt/archive/notes\tdraft.txt",
-    });
+    {
+        zembrot::NameList names;
+        for (const char* name : {
+                 "/home/ann/Photos/beach 2019.jpeg",
+                 "/home/ann/Photos/Z\xc3\xbcrich at night.png",
+                 "/home/ann/Documents/report.final.pdf",
+                 "/home/ann/Music/\xc3\x93lafur - Lag.flac",
+                 "/mnt/archive/caf\xe9 old.png",
+                 "/mnt/archive/notes\tdraft.txt",
+             })
+            names.push_back(name);
+        form.WMDropFiles(std::move(names));
+    }
     shoot(form, QStringLiteral("2-main-after-drop"));
 
     press(form, "SpeedButton7");
@@ -111,10 +116,10 @@ int main(int argc, char* argv[]) {
 
     // A whole camera archive, scrolled to its end.
     {
-        std::vector<std::string> many;
+        zembrot::NameList many;
         for (int i = 0; i < 1000000; ++i)
             many.push_back("/mnt/archive/camera/IMG_" + std::to_string(1000000 + i) + ".jpeg");
-        form.WMDropFiles(many);
+        form.WMDropFiles(std::move(many));
     }
     list->scrollToBottom();
     list->setCurrentIndex(list->model()->index(list->model()->rowCount() - 3, 0));

@@ -25,7 +25,7 @@ bool isLineBreakOrControl(QChar c) {
 FileListModel::FileListModel(QObject* parent)
     : QAbstractListModel(parent) {}
 
-void FileListModel::append(NameBlock names) {
+void FileListModel::append(zembrot::NameList names) {
     if (names.empty())
         return;
     const int first = toRow(count());

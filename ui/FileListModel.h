@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/NameBlock.h"
+#include "core/NameList.h"
 
 #include <QAbstractListModel>
 
@@ -22,9 +22,10 @@ public:
     std::size_t count() const { return m_names.size(); }
     // The bytes of entry row; valid until the list next changes.
     std::string_view name(std::size_t row) const { return m_names[row]; }
+    const zembrot::NameList& names() const { return m_names; }
 
     // The names behind the listed ones, in one insertion.
-    void append(NameBlock names);
+    void append(zembrot::NameList names);
     // Empties the list in one reset and gives its memory back.
     void clear();
 
@@ -37,5 +38,5 @@ public:
     static QString displayText(std::string_view name);
 
 private:
-    NameBlock m_names;
+    zembrot::NameList m_names;
 };

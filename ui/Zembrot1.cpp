@@ -452,7 +452,7 @@ void TForm1::SpeedButton8Click() {
 // The dialog shows only names it can decode, and each goes back into the bytes
 // the file system spells.
 void TForm1::SpeedButton3Click() {
-    NameBlock names;
+    zembrot::NameList names;
     for (const QString& name : runDialog(zembrot::kOpenFilesDialog))
         names.push_back(bytesOf(QFile::encodeName(name)));
     m_fileList->append(std::move(names));
@@ -492,21 +492,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::WMDropFiles(NameBlock names) {
+void TForm1::WMDropFiles(zembrot::NameList names) {
     // One insertion for all names: the list lays itself out once.
     m_fileList->append(std::move(names));
     m_ui->TotF->setText(QString::number(m_fileList->count()));
-}
-
-void TForm1::WMDropFiles(const std::vector<std::string>& names) {
-    NameBlock block;
-    std::size_t bytes = 0;
-    for (const std::string& name : names)
-        bytes += name.size();
-    block.reserve(bytes, names.size());
-    for (const std::string& name : names)
-        block.push_back(name);
-    WMDropFiles(std::move(block));
 }
 
 // The names are looked at once per drag: a drag of many files sends many moves.
@@ -539,7 +528,7 @@ void TForm1::dropEvent(QDropEvent* event) {
         return;
     guarded([&] {
         // The URL list is let go as soon as its names are read.
-        NameBlock names;
+        zembrot::NameList names;
         AppendLocalNames(bytesOf(uriListOf(event->mimeData())), names);
         if (!names.empty() && acceptAsCopy(event))
             WMDropFiles(std::move(names));

@@ -2,7 +2,7 @@
 
 #include "core/BatchMode.h"
 #include "core/FileFields.h"
-#include "core/NameBlock.h"
+#include "core/NameList.h"
 #include "settings/ProgramFiles.h"
 #include "ui/FileDialogSetup.h"
 #include "ui/ScriptFile.h"
@@ -86,10 +86,8 @@ public:
     // Delete and Insert in the list; true when the key was taken.
     bool ListBox1KeyDown(int key);
     // Appends the names, as bytes in the order given and unchanged, and shows
-    // the new count once. A drop hands over its names in one block; the other
-    // form takes names one by one, such as those given on the command line.
-    void WMDropFiles(NameBlock names);
-    void WMDropFiles(const std::vector<std::string>& names);
+    // the new count once.
+    void WMDropFiles(zembrot::NameList names);
     // The token buttons: the sender's "tag" k inserts "$k+1" in place of the selection.
     void SpeedButton16Click(QObject* sender);
     void SpeedButton15Click();

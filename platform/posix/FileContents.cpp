@@ -1,10 +1,14 @@
 #include "platform/FileContents.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/FileIo.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <limits>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zembrot {
 
@@ -17,6 +21,15 @@ std::string_view FileContents::bytes() const {
     if (m_mapped)
         return {static_cast<const char*>(m_mapped), m_mappedSize};
     return m_read;
+}
+
+int FileContents::readFile(const std::string& path) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    return file.valid() ? read(file.get()) : errno;
+}
+
+int FileContents::readStandardInput() {
+    return read(STDIN_FILENO);
 }
 
 int FileContents::read(int fd) {

@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/CommandLineNames.h"
 #include "app/WindowStart.h"
 #include "settings/ProgramFiles.h"
 #include "tests/support/FakeDialogs.h"
@@ -7,6 +8,7 @@
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestBytes.h"
 #include "tests/support/TestFiles.h"
+#include "ui/FileListModel.h"
 #include "ui/Zembrot1.h"
 
 #include <QDir>
@@ -66,6 +68,21 @@ CommandLine Parse(const Arguments& arguments, const std::optional<std::string>& 
     return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), folder);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryMeasured = false; // the sanitizer's own memory would count
+#else
+constexpr bool kMemoryMeasured = true;
+#endif
+
+// The resident memory of this process in kB.
+long ResidentKilobytes() {
+    for (const QByteArray& line : readAll(QStringLiteral("/proc/self/status")).split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
 struct Finished {
     int exitCode = -1;
     QByteArray out;
@@ -84,8 +101,8 @@ private slots:
 
     void parse_data();
     void parse();
-    void listWithoutCurrentFolder_data();
-    void listWithoutCurrentFolder();
+    void listedNames_data();
+    void listedNames();
     void program_data();
     void program();
     void toolkitOptionsReachTheWindow();
@@ -93,6 +110,7 @@ private slots:
     void sameBatchAsTheWindow();
     void windowStart_data();
     void windowStart();
+    void windowKeepsOneCopyOfAList();
     void nameNotUtf8ReachesTheBatch_data();
     void nameNotUtf8ReachesTheBatch();
     void executeRunsTheBatchFile();
@@ -281,33 +299,76 @@ void TestCommandLine::parse() {
     QCOMPARE(Summary(Parse(arguments, current)), expected);
 }
 
-// Without a current folder the names of a list are taken only when they are
-// all absolute: a relative one cannot be placed, and is not put under "/".
-void TestCommandLine::listWithoutCurrentFolder_data() {
+// The names of the operands and of a list, as both readers take them: the
+// window's, which copies them, and the windowless run's, which keeps the list
+// and points into it. Without a current folder the names of a list are taken
+// only when they are all absolute: a relative one cannot be placed, and is
+// not put under "/".
+void TestCommandLine::listedNames_data() {
+    QTest::addColumn<bool>("window");
+    QTest::addColumn<Arguments>("operands");
     QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<bool>("nulSeparated");
+    QTest::addColumn<QByteArray>("folder"); // empty: the current folder is unknown
     QTest::addColumn<QByteArrayList>("names");
     QTest::addColumn<QString>("error");
-    QTest::newRow("absolute names")
-        << QByteArray("/a b\n/c\n") << QByteArrayList{"/a b", "/c"} << QString();
-    QTest::newRow("a relative name refused")
-        << QByteArray("/a\nrel.txt\n") << QByteArrayList()
-        << QStringLiteral("Cannot find the current folder for the relative names");
+
+    const QString noFolder =
+        QStringLiteral("Cannot find the current folder for the relative names");
+    for (const bool window : {true, false}) {
+        const char* reader = window ? "window" : "without a window";
+        QTest::addRow("%s: operands first, relative names made absolute, empty lines skipped",
+                      reader)
+            << window << Arguments{"z", "/y"} << QByteArray("a\n\n./b c\n/d\n\n") << false
+            << QByteArray("/w") << QByteArrayList{"/w/z", "/y", "/w/a", "/w/b c", "/d"}
+            << QString();
+        QTest::addRow("%s: NUL-separated names keep their line breaks", reader)
+            << window << Arguments() << Raw("x\ny\0/z\0") << true << QByteArray("/w/")
+            << QByteArrayList{"/w/x\ny", "/z"} << QString();
+        QTest::addRow("%s: absolute names need no current folder", reader)
+            << window << Arguments() << QByteArray("/a b\n/c\n") << false << QByteArray()
+            << QByteArrayList{"/a b", "/c"} << QString();
+        QTest::addRow("%s: a relative name refused without a current folder", reader)
+            << window << Arguments() << QByteArray("/a\nrel.txt\n") << false << QByteArray()
+            << QByteArrayList() << noFolder;
+        QTest::addRow("%s: a list that cannot be read", reader)
+            << window << Arguments() << QByteArray("-") << false << QByteArray("/w")
+            << QByteArrayList() << QStringLiteral("Cannot open file @W@/none.txt");
+    }
 }
 
-void TestCommandLine::listWithoutCurrentFolder() {
+void TestCommandLine::listedNames() {
+    QFETCH(bool, window);
+    QFETCH(Arguments, operands);
     QFETCH(QByteArray, list);
+    QFETCH(bool, nulSeparated);
+    QFETCH(QByteArray, folder);
     QFETCH(QByteArrayList, names);
     QFETCH(QString, error);
-    QVERIFY(writeFile(work("list.txt"), list));
-    const CommandLine line =
-        Parse(Arguments{"--names-from", QFile::encodeName(work("list.txt"))}, std::nullopt);
+    error.replace(QStringLiteral("@W@"), work());
+
+    // "-" stands for a list that is not there.
+    const QString listFile = work(list == "-" ? "none.txt" : "list.txt");
+    if (list != "-")
+        QVERIFY(writeFile(listFile, list));
+    Arguments arguments = operands + Arguments{"--names-from", QFile::encodeName(listFile)};
+    if (nulSeparated)
+        arguments << "-0";
+    const std::optional<std::string> current =
+        folder.isEmpty() ? std::nullopt : std::optional<std::string>(Std(folder));
+    const CommandLine line = Parse(arguments, current);
     QVERIFY(line.action == CommandLine::Action::OpenWindow);
+
     QString thrown;
     QByteArrayList listed;
     try {
-        const FileNames read = CommandLineFileNames(line);
-        for (std::size_t i = 0; i < read.size(); ++i)
-            listed.append(QByteArray(read[i].data(), qsizetype(read[i].size())));
+        if (window) {
+            listed = NamesOf(WindowNames(line));
+        } else {
+            const CommandLineNames read(line);
+            for (std::size_t i = 0; i < read.size(); ++i)
+                listed << Bytes(read[i]);
+        }
     } catch (const zembrot::Error& failure) {
         thrown = QString::fromUtf8(failure.what());
     }
@@ -478,7 +539,10 @@ void TestCommandLine::sameBatchAsTheWindow() {
         dialogs.answers = {{scriptFile}, {windowBatch}};
         TForm1 form(dialogs, launcher,
                     zembrot::FilesBesideProgram(Std(QFile::encodeName(program.path())) + '/'));
-        form.WMDropFiles(names);
+        zembrot::NameList listed;
+        for (const std::string& name : names)
+            listed.push_back(name);
+        form.WMDropFiles(std::move(listed));
         form.SpeedButton15Click();
         form.SpeedButton8Click();
         QCOMPARE(dialogs.errors, QStringList());
@@ -540,16 +604,13 @@ void TestCommandLine::windowStart() {
     if (!box.isEmpty()) {
         m_modal->expectMessageBox(&shown);
     }
-    std::vector<std::string> names;
-    for (const QByteArray& file : files)
-        names.push_back(Std(file));
     const std::optional<std::string> script =
         scriptFile.isEmpty() ? std::nullopt
                              : std::optional<std::string>(Std(QFile::encodeName(work(scriptFile))));
-    StartWindow(form, names, script);
+    StartWindow(form, NameListOf(files), script);
     QVERIFY(form.isVisible());
 
-    QCOMPARE(NamesOf(form.fileList()), files);
+    QCOMPARE(NamesOf(form.fileList().names()), files);
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("TotF"))->text(),
              QString::number(files.size()));
     if (!box.isEmpty())
@@ -559,6 +620,40 @@ void TestCommandLine::windowStart() {
     QTest::qWait(20);
     QCOMPARE(form.ScriptText(), scriptText);
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("BatName"))->text(), scriptName);
+    form.close();
+}
+
+// A window opened on a list of a million names holds one copy of them: no
+// string per name, and no view into the list file, which another program may
+// cut short while the window is open.
+void TestCommandLine::windowKeepsOneCopyOfAList() {
+    QByteArray list;
+    constexpr int kNames = 1000000;
+    list.reserve(qsizetype{kNames} * 60);
+    for (int i = 0; i < kNames; ++i)
+        list += "/home/user/pictures/holiday 2024/IMG_" + QByteArray::number(i) + ".jpeg\n";
+    const QString listFile = work("pictures.txt");
+    QVERIFY(writeFile(listFile, list));
+    const qsizetype listBytes = list.size();
+    list = QByteArray();
+
+    QTemporaryDir program;
+    FakeDialogs dialogs;
+    FakeLauncher launcher;
+    TForm1 form(dialogs, launcher, QDir::toNativeSeparators(program.path()) + QDir::separator());
+    const long before = ResidentKilobytes();
+    const CommandLine line = Parse(Arguments{"--names-from", QFile::encodeName(listFile)},
+                                   Std(QFile::encodeName(work())));
+    StartWindow(form, WindowNames(line), std::nullopt);
+    QVERIFY(!readAll(QStringLiteral("/proc/self/maps")).contains(QFile::encodeName(listFile)));
+    QCOMPARE(form.fileList().count(), std::size_t{kNames});
+    const long listed = ResidentKilobytes() - before;
+    qInfo("a list of %lld bytes: %ld kB more resident with its names listed",
+          static_cast<long long>(listBytes), listed);
+    // The names' bytes and an offset each, with room to spare; a second copy
+    // would need as much again.
+    if (kMemoryMeasured)
+        QVERIFY2(listed < listBytes / 1024 * 3 / 2, qPrintable(QString::number(listed)));
     form.close();
 }
 
@@ -591,7 +686,7 @@ void TestCommandLine::nameNotUtf8ReachesTheBatch() {
         dialogs.answers = {{work("window.bat")}};
         TForm1 form(dialogs, launcher,
                     zembrot::FilesBesideProgram(Std(QFile::encodeName(program.path())) + '/'));
-        StartWindow(form, CommandLineFileNames(line).strings(), line.scriptFile);
+        StartWindow(form, WindowNames(line), line.scriptFile);
         QTRY_VERIFY(!form.ScriptText().isEmpty());
         form.SpeedButton8Click();
         QCOMPARE(dialogs.errors, QStringList());

@@ -79,7 +79,7 @@ void TestUriList::localNames() {
     QFETCH(QByteArray, uriList);
     QFETCH(QByteArrayList, names);
 
-    NameBlock block;
+    zembrot::NameList block;
     AppendLocalNames(View(uriList), block);
     QCOMPARE(NamesOf(block), names);
     QCOMPARE(HasLocalName(View(uriList)), !names.isEmpty());
@@ -90,7 +90,7 @@ void TestUriList::localNames() {
 void TestUriList::appendsBehindNamesHeld() {
     const QByteArray longName = "/" + QByteArray(10000, 'n');
     const QByteArray list = "file://" + longName + "\r\nfile:///x%0D%0Ay\r\n";
-    NameBlock block = BlockOf({"/first"});
+    zembrot::NameList block = NameListOf({"/first"});
     AppendLocalNames(View(list), block);
     QCOMPARE(NamesOf(block), (QByteArrayList{"/first", longName, "/x\r\ny"}));
 }

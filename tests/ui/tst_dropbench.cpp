@@ -53,11 +53,10 @@ QByteArray pictureName(int i) {
 
 // That many pictures put in the window's list as a drop puts them.
 void dropPictures(TForm1& form, int count) {
-    std::vector<std::string> names;
-    names.reserve(std::size_t(count));
+    zembrot::NameList names;
     for (int i = 0; i < count; ++i)
-        names.push_back(pictureName(i).toStdString());
-    form.WMDropFiles(names);
+        names.push_back(View(pictureName(i)));
+    form.WMDropFiles(std::move(names));
 }
 
 QByteArray listedName(const TForm1& form, int row) {

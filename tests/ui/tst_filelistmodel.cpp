@@ -40,9 +40,9 @@ void TestFileListModel::shownDecodedKeptAsBytes() {
     QFETCH(QByteArray, name);
     QFETCH(QString, shown);
     FileListModel model;
-    model.append(BlockOf({"/before", name, "/after"}));
+    model.append(NameListOf({"/before", name, "/after"}));
     QCOMPARE(model.data(model.index(1)).toString(), shown);
-    QCOMPARE(NamesOf(model), (QByteArrayList{"/before", name, "/after"}));
+    QCOMPARE(NamesOf(model.names()), (QByteArrayList{"/before", name, "/after"}));
     QCOMPARE(model.data(model.index(1), Qt::EditRole), QVariant());
 }
 
@@ -80,7 +80,7 @@ void TestFileListModel::changes() {
     QFETCH(QStringList, told);
 
     FileListModel model;
-    model.append(BlockOf(listed));
+    model.append(NameListOf(listed));
     QStringList seen;
     connect(&model, &QAbstractItemModel::rowsInserted, this,
             [&](const QModelIndex&, int first, int last) {
@@ -98,14 +98,14 @@ void TestFileListModel::changes() {
         QByteArrayList names;
         for (const QString& word : words)
             names << word.toUtf8();
-        model.append(BlockOf(names));
+        model.append(NameListOf(names));
     } else if (what == QLatin1String("remove")) {
         QCOMPARE(model.removeRow(words.first().toInt()), !told.isEmpty());
     } else {
         model.clear();
     }
     QCOMPARE(seen, told);
-    QCOMPARE(NamesOf(model), left);
+    QCOMPARE(NamesOf(model.names()), left);
     QCOMPARE(model.rowCount(), int(left.size()));
     QCOMPARE(model.rowCount(model.index(0)), 0); // a list: no row has children
 }

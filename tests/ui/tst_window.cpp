@@ -51,13 +51,6 @@ QString iniValue(const QByteArray& ini, const QString& key) {
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
-std::vector<std::string> byteNames(const QByteArrayList& names) {
-    std::vector<std::string> bytes;
-    for (const QByteArray& name : names)
-        bytes.push_back(Std(name));
-    return bytes;
-}
-
 } // namespace
 
 class TestWindow final : public QObject {
@@ -165,10 +158,10 @@ private:
         press("SpeedButton9");
         press("SpeedButton21");
     }
-    QByteArrayList listed() const { return NamesOf(m_form->fileList()); }
+    QByteArrayList listed() const { return NamesOf(m_form->fileList().names()); }
     // Names put straight into the list, as a hand would, with no count shown.
     void putInList(const QByteArrayList& names) {
-        qobject_cast<FileListModel*>(list()->model())->append(BlockOf(names));
+        qobject_cast<FileListModel*>(list()->model())->append(NameListOf(names));
     }
     void selectRow(int row) { list()->setCurrentIndex(list()->model()->index(row, 0)); }
     int currentRow() const { return list()->currentIndex().row(); }
@@ -716,7 +709,7 @@ void TestWindow::perUserFoldersMadeOnFirstUse() {
     m_form = std::make_unique<TForm1>(*m_dialogs, *m_launcher, files);
     QCOMPARE(m_form->dialogInitialDirectory(zembrot::DialogId::OpenScript),
              QStringLiteral("/opt/zembrot"));
-    m_form->WMDropFiles(byteNames({"/data/a.txt"}));
+    m_form->WMDropFiles(NameListOf({"/data/a.txt"}));
     child<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("echo $1"));
     press("SpeedButton8");
     QCOMPARE(m_dialogs->errors, QStringList());
@@ -753,8 +746,8 @@ void TestWindow::perUserSettingsFolderThatCannotBeMade() {
 // UTF-8, a line break inside a name.
 void TestWindow::runFromButton() {
     createWindow();
-    m_form->WMDropFiles(
-        byteNames({"/data/a.txt", "/data/caf\xc3\xa9 list.txt", "/data/caf\xe9 old.png", "/x\ny"}));
+    m_form->WMDropFiles(NameListOf(
+        {"/data/a.txt", "/data/caf\xc3\xa9 list.txt", "/data/caf\xe9 old.png", "/x\ny"}));
     child<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("echo \"$1\"\ncopy $4"));
     press("SpeedButton8");
 
@@ -774,7 +767,7 @@ void TestWindow::runFromButton() {
 void TestWindow::launchFailureShownAfterRun() {
     createWindow();
     m_launcher->failure = "Unable to run " + (programDirectory() + "RUN_BAT.BAT").toStdString();
-    m_form->WMDropFiles({"/data/a.txt"});
+    m_form->WMDropFiles(NameListOf({"/data/a.txt"}));
     child<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("echo $1"));
     // What the window shows while the box is up: the run has ended as it would have.
     QString message;
@@ -1106,7 +1099,7 @@ void TestWindow::previewShowsTheRunOrItsRefusal() {
     QFETCH(QString, script);
     QFETCH(QString, refusal);
     createWindow();
-    m_form->WMDropFiles(byteNames(names));
+    m_form->WMDropFiles(NameListOf(names));
     memo()->setPlainText(script);
     openPreview();
     const QString shown = preview()->toPlainText();
@@ -1143,7 +1136,7 @@ void TestWindow::previewWarns() {
     QFETCH(QList<int>, markedLines);
     createWindow();
     m_form->resize(600, 700); // every line of the preview in sight
-    m_form->WMDropFiles(byteNames({"/p/beach.png", "/p/beach day 09.png", "/p/it's mine.png"}));
+    m_form->WMDropFiles(NameListOf({"/p/beach.png", "/p/beach day 09.png", "/p/it's mine.png"}));
     memo()->setPlainText(script);
     openPreview();
     auto* label = child<QLabel>("Label4");
@@ -1184,7 +1177,7 @@ void TestWindow::previewMarksTheLineOfTheName_data() {
 void TestWindow::previewMarksTheLineOfTheName() {
     QFETCH(QByteArray, oddName);
     createWindow();
-    m_form->WMDropFiles(byteNames({oddName, "/p/c d.png"}));
+    m_form->WMDropFiles(NameListOf({oddName, "/p/c d.png"}));
     memo()->setPlainText(QStringLiteral("echo $1"));
     openPreview();
     const auto* view = static_cast<PreviewView*>(preview());
@@ -1200,13 +1193,13 @@ void TestWindow::previewMarksTheLineOfTheName() {
 // emptied list after a run shows its refusal.
 void TestWindow::previewFollowsScriptAndList() {
     createWindow();
-    m_form->WMDropFiles(byteNames({"/p/a.png"}));
+    m_form->WMDropFiles(NameListOf({"/p/a.png"}));
     openPreview();
     QCOMPARE(preview()->toPlainText(), QStringLiteral("No script exists to process"));
     memo()->setFocus();
     QTest::keyClicks(memo(), QStringLiteral("rm $4"));
     QTRY_COMPARE(preview()->toPlainText(), QStringLiteral("rm a\n"));
-    m_form->WMDropFiles(byteNames({"/p/b.png"}));
+    m_form->WMDropFiles(NameListOf({"/p/b.png"}));
     QTRY_COMPARE(preview()->toPlainText(), QStringLiteral("rm a\nrm b\n"));
     press("SpeedButton13");
     press("SpeedButton8");
@@ -1352,7 +1345,7 @@ void TestWindow::dropRefused() {
 // list it reads must stay as it was, and no name may be cleared unwritten.
 void TestWindow::noDropWhileRunLasts() {
     createWindow();
-    m_form->WMDropFiles({"/data/a.txt"});
+    m_form->WMDropFiles(NameListOf({"/data/a.txt"}));
     child<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("echo $1"));
     press("SpeedButton12"); // Save: the run asks for the batch file
     const QString batch = m_dir->filePath(QStringLiteral("out.bat"));

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zembrot {
+
+// File names as the file system spells them, in order: all their bytes in one
+// block and the end of each in a table, the program's own copy. A million
+// names cost their bytes and one offset each, not an object per name. A name
+// may hold any byte.
+class NameList final {
+public:
+    NameList() = default;
+    NameList(NameList&&) noexcept = default;
+    NameList& operator=(NameList&&) noexcept = default;
+    // A copy of a million names is never what is meant.
+    NameList(const NameList&) = delete;
+    NameList& operator=(const NameList&) = delete;
+
+    std::size_t size() const { return m_ends.size(); }
+    bool empty() const { return m_ends.empty(); }
+    // The bytes of all names, one after another.
+    std::size_t bytes() const { return m_bytes.size(); }
+
+    // The bytes of name i; valid until the list next changes.
+    std::string_view operator[](std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
+        return std::string_view(m_bytes).substr(begin, m_ends[i] - begin);
+    }
+
+    // Room for names of this many bytes in all, without moving the list.
+    void reserve(std::size_t bytes, std::size_t names);
+    void push_back(std::string_view name);
+    // Adds the name made absolute against currentFolder (see AbsoluteName).
+    void pushAbsolute(std::string_view name, std::string_view currentFolder);
+    // Moves the other list's names behind these, leaving it empty.
+    void append(NameList&& other);
+    // Adds the names of a list, each ended by separator ("\n", or "\0" as
+    // find -print0 writes them; the last needs none), copying their bytes
+    // once: empty names are skipped, relative ones made absolute against
+    // currentFolder. False when a name is relative and currentFolder is empty
+    // (unknown): nothing is added then.
+    bool appendListed(std::string_view list, char separator, std::string_view currentFolder);
+    void erase(std::size_t i);
+    // Empties the list and gives its memory back.
+    void clear();
+
+private:
+    std::string m_bytes;
+    std::vector<std::size_t> m_ends; // one past the last byte of each name
+};
+
+// The name made absolute: a relative name goes after currentFolder and a "/",
+// without its leading "./", since a batch runs in another folder.
+std::string AbsoluteName(std::string_view name, std::string_view currentFolder);
+
+} // namespace zembrot
