@@ -5,6 +5,7 @@
 #include "engine/BatchPreview.h"
 #include "engine/BatchRun.h"
 #include "platform/Launcher.h"
+#include "platform/Memory.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsValues.h"
 #include "ui/Dialogs.h"
@@ -74,6 +75,23 @@ QByteArray uriListOf(const QMimeData* data) {
 
 std::string_view bytesOf(const QByteArray& bytes) {
     return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// A URL list after which the memory its buffers held is given back.
+constexpr qsizetype kLargeUriList = qsizetype{1} << 20;
+
+// Calls read(list) with the URL list that dragged data carries, as bytes. The
+// toolkit fetches a large list into buffers of its own on every look, which
+// the C library would keep once they are gone: that memory is given back.
+template <typename Read> void readUriList(const QMimeData* data, Read&& read) {
+    qsizetype size = 0;
+    {
+        const QByteArray list = uriListOf(data);
+        size = list.size();
+        read(bytesOf(list));
+    }
+    if (size > kLargeUriList)
+        zembrot::ReturnFreeMemory();
 }
 
 // A drop is taken as a copy whatever the source proposes: the program only
@@ -503,7 +521,9 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) {
     m_dragHasNames = false;
     event->ignore();
     guarded([&] {
-        m_dragHasNames = !m_runLasts && HasLocalName(bytesOf(uriListOf(event->mimeData())));
+        if (!m_runLasts)
+            readUriList(event->mimeData(),
+                        [&](std::string_view list) { m_dragHasNames = HasLocalName(list); });
         if (m_dragHasNames)
             acceptAsCopy(event);
     });
@@ -529,7 +549,8 @@ void TForm1::dropEvent(QDropEvent* event) {
     guarded([&] {
         // The URL list is let go as soon as its names are read.
         zembrot::NameList names;
-        AppendLocalNames(bytesOf(uriListOf(event->mimeData())), names);
+        readUriList(event->mimeData(),
+                    [&names](std::string_view list) { AppendLocalNames(list, names); });
         if (!names.empty() && acceptAsCopy(event))
             WMDropFiles(std::move(names));
     });
