@@ -9,10 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 namespace zembrot {
 
@@ -39,26 +35,17 @@ std::size_t NamesPerBlock(const ScriptTemplate& script, std::size_t count, const
     return std::max<std::size_t>(1, chunkSize / 4 * 3 / perName);
 }
 
-// The expanding threads of a run, stopped and waited for however it ends.
-class ExpandingThreads final {
+// Stops every thread of a run when it goes out of scope, however it does.
+class StopOnExit final {
 public:
-    explicit ExpandingThreads(OrderedChunks& chunks)
+    explicit StopOnExit(OrderedChunks& chunks)
         : m_chunks(chunks) {}
-    ~ExpandingThreads() {
-        m_chunks.stop();
-        for (std::thread& thread : m_threads)
-            thread.join();
-    }
-    ExpandingThreads(const ExpandingThreads&) = delete;
-    ExpandingThreads& operator=(const ExpandingThreads&) = delete;
-
-    template <class Work> void start(Work&& work) {
-        m_threads.emplace_back(std::forward<Work>(work));
-    }
+    ~StopOnExit() { m_chunks.stop(); }
+    StopOnExit(const StopOnExit&) = delete;
+    StopOnExit& operator=(const StopOnExit&) = delete;
 
 private:
     OrderedChunks& m_chunks;
-    std::vector<std::thread> m_threads;
 };
 
 void ExpandOnOneThread(const ScriptTemplate& script, std::size_t count, const NameAt& nameAt,
@@ -75,35 +62,29 @@ void ExpandOnThreads(const ScriptTemplate& script, std::size_t count, const Name
     const std::size_t blocks = (count + namesPerBlock - 1) / namesPerBlock;
     OrderedChunks chunks(threads, kChunksPerThread, options.chunkSize);
     std::atomic<std::size_t> nextBlock{0};
-    std::mutex failureMutex;
-    std::exception_ptr failure;
     int error = 0;
-    {
-        ExpandingThreads expanding(chunks);
-        for (std::size_t owner = 0; owner < threads; ++owner) {
-            expanding.start([&, owner] {
-                try {
-                    BlockExpander expander(script, nameAt, chunks, chunks.first(owner));
-                    for (std::size_t block; (block = nextBlock.fetch_add(1)) < blocks;) {
-                        const std::size_t begin = block * namesPerBlock;
-                        expander.expandBlock(block, begin, std::min(count, begin + namesPerBlock));
-                    }
-                } catch (const OrderedChunks::Stopped&) {
-                } catch (...) {
-                    {
-                        const std::lock_guard lock(failureMutex);
-                        if (!failure)
-                            failure = std::current_exception();
-                    }
-                    chunks.stop();
-                }
-            });
+    // Part 0, this thread, writes; each other part expands blocks as they
+    // come. The writer ends the run when it is done or a write fails, an
+    // expanding thread when it fails: every thread waiting then returns, and
+    // a failure of an expanding thread is what the run throws.
+    InParallel(threads + 1, [&](std::size_t part) {
+        if (part == 0) {
+            const StopOnExit stop(chunks);
+            error = chunks.writeInOrder(blocks, fd, options.write);
+            return;
         }
-        error = chunks.writeInOrder(blocks, fd, options.write);
-    }
-    // Every expanding thread has ended here.
-    if (failure)
-        std::rethrow_exception(failure);
+        try {
+            BlockExpander expander(script, nameAt, chunks, chunks.first(part - 1));
+            for (std::size_t block; (block = nextBlock.fetch_add(1)) < blocks;) {
+                const std::size_t begin = block * namesPerBlock;
+                expander.expandBlock(block, begin, std::min(count, begin + namesPerBlock));
+            }
+        } catch (const OrderedChunks::Stopped&) {
+        } catch (...) {
+            chunks.stop();
+            throw;
+        }
+    });
     if (error != 0)
         throw Error(IoErrorText(error, path));
 }
