@@ -70,11 +70,37 @@ std::string HelpText(const QCommandLineParser& parser) {
     return "Usage: " + std::string(kAppName) + " [options] [FILE...]" + text;
 }
 
-} // namespace
+// The program's own options, and Qt's, known to the parser.
+class Options final {
+public:
+    explicit Options(QCommandLineParser& parser);
 
-CommandLine ParseCommandLine(int argc, const char* const* argv,
-                             const std::optional<std::string>& currentFolder) {
-    QCommandLineParser parser;
+    const QCommandLineOption help{QStringList{"h", "help", "?"},
+                                  QStringLiteral("Print this help and exit.")};
+    const QCommandLineOption version{QStringList{"v", "version"},
+                                     QStringLiteral("Print the version and exit.")};
+    const QCommandLineOption script{QStringLiteral("script"),
+                                    QStringLiteral("Load the script from SCRIPT."),
+                                    QStringLiteral("SCRIPT")};
+    const QCommandLineOption output{
+        QStringLiteral("output"),
+        QStringLiteral("Write the batch to BATCH without a window, as Run Process does in "
+                       "the Save mode, and exit."),
+        QStringLiteral("BATCH")};
+    const QCommandLineOption namesFrom{
+        QStringLiteral("names-from"),
+        QStringLiteral("Also process the names in LIST (- for standard input), one a line."),
+        QStringLiteral("LIST")};
+    const QCommandLineOption nulSeparated{
+        QStringList{"0", "null"},
+        QStringLiteral("The names in LIST end in a NUL byte, as find -print0 writes them.")};
+    const QCommandLineOption execute{
+        QStringLiteral("execute"),
+        QStringLiteral("Then run BATCH with /bin/sh in its folder, in the foreground, and "
+                       "exit with its status.")};
+};
+
+Options::Options(QCommandLineParser& parser) {
     // Qt's options are single-dash words (-platform); our own short ones are
     // single letters, so nothing is lost.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -82,29 +108,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv,
         "Makes one batch file from a script: the script is expanded once for every\n"
         "FILE, in order, its tokens $1 .. $5 standing for parts of the file's name.\n"
         "Without --output the window opens with the files listed."));
-    const QCommandLineOption help(QStringList{"h", "help", "?"},
-                                  QStringLiteral("Print this help and exit."));
-    const QCommandLineOption version(QStringList{"v", "version"},
-                                     QStringLiteral("Print the version and exit."));
-    const QCommandLineOption script(QStringLiteral("script"),
-                                    QStringLiteral("Load the script from SCRIPT."),
-                                    QStringLiteral("SCRIPT"));
-    const QCommandLineOption output(
-        QStringLiteral("output"),
-        QStringLiteral("Write the batch to BATCH without a window, as Run Process does in "
-                       "the Save mode, and exit."),
-        QStringLiteral("BATCH"));
-    const QCommandLineOption namesFrom(
-        QStringLiteral("names-from"),
-        QStringLiteral("Also process the names in LIST (- for standard input), one a line."),
-        QStringLiteral("LIST"));
-    const QCommandLineOption nulSeparated(
-        QStringList{"0", "null"},
-        QStringLiteral("The names in LIST end in a NUL byte, as find -print0 writes them."));
-    const QCommandLineOption execute(
-        QStringLiteral("execute"),
-        QStringLiteral("Then run BATCH with /bin/sh in its folder, in the foreground, and "
-                       "exit with its status."));
     for (const QCommandLineOption* option :
          {&help, &version, &script, &output, &namesFrom, &nulSeparated, &execute})
         parser.addOption(*option);
@@ -119,73 +122,106 @@ CommandLine ParseCommandLine(int argc, const char* const* argv,
                                  QStringLiteral("A file to process; a folder or a name that "
                                                 "does not exist is listed all the same."),
                                  QStringLiteral("[FILE...]"));
+}
 
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << FromBytes(argv[i]);
-    if (!parser.parse(arguments))
-        return Refusal(ToBytes(parser.errorText()));
-
+CommandLine PrintText(std::string text) {
     CommandLine line;
-    if (parser.isSet(help)) {
-        line.action = CommandLine::Action::PrintText;
-        line.text = HelpText(parser);
-        return line;
-    }
-    if (parser.isSet(version)) {
-        line.action = CommandLine::Action::PrintText;
-        line.text = std::string(kAppName) + ' ' + kAppVersion + '\n';
-        return line;
-    }
-    if (parser.isSet(execute) && !parser.isSet(output))
-        return Refusal("--execute needs --output");
-    if (parser.isSet(nulSeparated) && !parser.isSet(namesFrom))
-        return Refusal("-0 needs --names-from");
+    line.action = CommandLine::Action::PrintText;
+    line.text = std::move(text);
+    return line;
+}
 
+// Options that make sense only with another one.
+std::optional<std::string> MissingOption(const QCommandLineParser& parser, const Options& options) {
+    if (parser.isSet(options.execute) && !parser.isSet(options.output))
+        return "--execute needs --output";
+    if (parser.isSet(options.nulSeparated) && !parser.isSet(options.namesFrom))
+        return "-0 needs --names-from";
+    return std::nullopt;
+}
+
+bool IsRelative(const QString& name) {
+    return !zembrot::IsAbsolute(ToBytes(name));
+}
+
+// Whether a name or path is relative, and so needs the current folder.
+bool NeedsCurrentFolder(const QCommandLineParser& parser, const Options& options) {
     const QStringList operands = parser.positionalArguments();
-    const auto relative = [](const QString& name) { return !zembrot::IsAbsolute(ToBytes(name)); };
-    const bool needsFolder =
-        std::any_of(operands.begin(), operands.end(), relative) ||
-        (parser.isSet(script) && relative(parser.value(script))) ||
-        (parser.isSet(output) && relative(parser.value(output))) ||
-        (parser.isSet(namesFrom) && parser.value(namesFrom) != QLatin1String("-") &&
-         relative(parser.value(namesFrom)));
-    if (needsFolder && !currentFolder)
-        return Refusal(std::string(kNoCurrentFolderText));
-    line.currentFolder = currentFolder.value_or(std::string());
-    const auto absolute = [&](const QString& name) {
+    const auto relativeValue = [&parser](const QCommandLineOption& option) {
+        return parser.isSet(option) && IsRelative(parser.value(option));
+    };
+    return std::any_of(operands.begin(), operands.end(), IsRelative) ||
+           relativeValue(options.script) || relativeValue(options.output) ||
+           (relativeValue(options.namesFrom) &&
+            parser.value(options.namesFrom) != QLatin1String("-"));
+}
+
+// The files, the script, the batch and the list, made absolute.
+void TakeNames(const QCommandLineParser& parser, const Options& options, CommandLine& line) {
+    const auto absolute = [&line](const QString& name) {
         return zembrot::AbsoluteName(ToBytes(name), line.currentFolder);
     };
-
-    line.action =
-        parser.isSet(output) ? CommandLine::Action::WriteBatch : CommandLine::Action::OpenWindow;
-    for (const QString& operand : operands)
+    for (const QString& operand : parser.positionalArguments())
         line.files.push_back(absolute(operand));
-    if (parser.isSet(script))
-        line.scriptFile = absolute(parser.value(script));
-    if (parser.isSet(output))
-        line.outputFile = absolute(parser.value(output));
-    if (parser.isSet(namesFrom)) {
-        const QString list = parser.value(namesFrom);
+    if (parser.isSet(options.script))
+        line.scriptFile = absolute(parser.value(options.script));
+    if (parser.isSet(options.output))
+        line.outputFile = absolute(parser.value(options.output));
+    if (parser.isSet(options.namesFrom)) {
+        const QString list = parser.value(options.namesFrom);
         line.namesFrom = list == QLatin1String("-") ? std::string("-") : absolute(list);
     }
-    line.nameSeparator = parser.isSet(nulSeparated) ? '\0' : '\n';
-    line.execute = parser.isSet(execute);
+    line.nameSeparator = parser.isSet(options.nulSeparated) ? '\0' : '\n';
+}
 
+// Qt's own options as given, one argument each, for the window's QApplication.
+std::vector<std::string> ToolkitArguments(const QCommandLineParser& parser) {
+    std::vector<std::string> arguments;
     for (const ToolkitOption& toolkit : kToolkitOptions) {
         const QString name = QString::fromLatin1(toolkit.name);
         if (!parser.isSet(name))
             continue;
         const std::string option = '-' + std::string(toolkit.name);
         if (!toolkit.takesValue) {
-            line.toolkitArguments.push_back(option);
+            arguments.push_back(option);
             continue;
         }
         for (const QString& value : parser.values(name)) {
-            line.toolkitArguments.push_back(option);
-            line.toolkitArguments.push_back(ToBytes(value));
+            arguments.push_back(option);
+            arguments.push_back(ToBytes(value));
         }
     }
+    return arguments;
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv,
+                             const std::optional<std::string>& currentFolder) {
+    QCommandLineParser parser;
+    const Options options(parser);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << FromBytes(argv[i]);
+    if (!parser.parse(arguments))
+        return Refusal(ToBytes(parser.errorText()));
+
+    if (parser.isSet(options.help))
+        return PrintText(HelpText(parser));
+    if (parser.isSet(options.version))
+        return PrintText(std::string(kAppName) + ' ' + kAppVersion + '\n');
+    if (const std::optional<std::string> missing = MissingOption(parser, options))
+        return Refusal(*missing);
+    if (!currentFolder && NeedsCurrentFolder(parser, options))
+        return Refusal(std::string(kNoCurrentFolderText));
+
+    CommandLine line;
+    line.action = parser.isSet(options.output) ? CommandLine::Action::WriteBatch
+                                               : CommandLine::Action::OpenWindow;
+    line.currentFolder = currentFolder.value_or(std::string());
+    TakeNames(parser, options, line);
+    line.execute = parser.isSet(options.execute);
+    line.toolkitArguments = ToolkitArguments(parser);
     return line;
 }
 

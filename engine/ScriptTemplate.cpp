@@ -105,20 +105,52 @@ ScriptTemplate::ScriptTemplate(std::string_view script, PathStyle style)
 
 ScriptTemplate::~ScriptTemplate() = default;
 
-const TemplateVariant& ScriptTemplate::build(unsigned emptyFields) const {
-    const std::lock_guard lock(m_building);
-    if (const TemplateVariant* made = m_ready[emptyFields].load(std::memory_order_relaxed))
-        return *made;
+void TemplateVariant::addLiteral(PieceSource source, std::string_view text) {
+    const std::size_t offset = m_bytes.size();
+    m_bytes.append(text);
+    m_pieces.push_back({source, offset, text.size()});
+    // Every LF of the script's own bytes ends a line, a lone one too (the
+    // shell takes it as one); a CR alone does not.
+    if (source == PieceSource::Script)
+        m_lineCount += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
+void TemplateVariant::addSlot(PieceSource source) {
+    const std::size_t field = FieldOf(source);
+    m_pieces.push_back({source, 0, 0});
+    ++m_slotCount[field];
+    // The literal bytes since the last slot are copied in one go before it.
+    m_fill.push_back({nullptr, m_bytes.size() - m_filled, field});
+    m_filled = m_bytes.size();
+}
+
+void TemplateVariant::finish() {
+    m_fill.push_back({nullptr, m_bytes.size() - m_filled, 0});
+    // The bytes no longer move: the fill can point at them.
+    std::size_t offset = 0;
+    for (FillStep& step : m_fill) {
+        step.literal = m_bytes.data() + offset;
+        offset += step.literalLength;
+    }
+}
+
+namespace {
+
+// The six passes over the script's own characters, for names whose empty
+// values are emptyFields: the script's pieces and the slots between them.
+std::vector<WorkPiece> RunPasses(std::string_view script, unsigned emptyFields) {
     std::vector<WorkPiece> pieces;
-    AppendScript(pieces, m_script);
+    AppendScript(pieces, script);
     for (std::size_t pass = 0; pass < kPassCount; ++pass)
         pieces = RunPass(std::move(pieces), pass, emptyFields);
+    return pieces;
+}
 
-    auto variant = std::make_unique<TemplateVariant>();
-    const std::string_view lineEnd = m_style == PathStyle::Dos ? "\r\n" : "\n";
-    // An expansion is written as whole lines: one that does not end with the
-    // script's own line break gets a line end, and an empty one stays empty.
+// The script's line breaks become the style's line ends. An expansion is
+// written as whole lines: one that does not end with the script's own line
+// break gets a line end, and an empty one stays empty.
+void EndLines(std::vector<WorkPiece>& pieces, PathStyle style) {
+    const std::string_view lineEnd = style == PathStyle::Dos ? "\r\n" : "\n";
     const bool endsWithLineBreak = !pieces.empty() && pieces.back().source == PieceSource::Script &&
                                    pieces.back().text.ends_with(kScriptLineBreak);
     for (WorkPiece& piece : pieces) {
@@ -127,38 +159,27 @@ const TemplateVariant& ScriptTemplate::build(unsigned emptyFields) const {
     }
     if (!pieces.empty() && !endsWithLineBreak)
         AppendScript(pieces, lineEnd);
-    // Every LF of the script's own bytes ends a line, a lone one too (the shell
-    // takes it as one); a CR alone does not.
+}
+
+} // namespace
+
+const TemplateVariant& ScriptTemplate::build(unsigned emptyFields) const {
+    const std::lock_guard lock(m_building);
+    if (const TemplateVariant* made = m_ready[emptyFields].load(std::memory_order_relaxed))
+        return *made;
+
+    std::vector<WorkPiece> pieces = RunPasses(m_script, emptyFields);
+    EndLines(pieces, m_style);
+    auto variant = std::make_unique<TemplateVariant>();
     for (const WorkPiece& piece : pieces) {
         if (piece.source == PieceSource::Script)
-            variant->m_lineCount +=
-                static_cast<std::size_t>(std::count(piece.text.begin(), piece.text.end(), '\n'));
+            variant->addLiteral(piece.source, piece.text);
+        else if (piece.source == PieceSource::Version)
+            variant->addLiteral(piece.source, kVersionText);
+        else
+            variant->addSlot(piece.source);
     }
-
-    // The literal bytes in order; a run of them between two slots is one copy.
-    std::vector<std::size_t> runStarts;
-    std::size_t runStart = 0;
-    for (const WorkPiece& piece : pieces) {
-        const std::size_t offset = variant->m_bytes.size();
-        if (IsLiteral(piece.source)) {
-            const std::string_view text =
-                piece.source == PieceSource::Script ? std::string_view(piece.text) : kVersionText;
-            variant->m_bytes.append(text);
-            variant->m_pieces.push_back({piece.source, offset, text.size()});
-            continue;
-        }
-        const std::size_t field = FieldOf(piece.source);
-        variant->m_pieces.push_back({piece.source, 0, 0});
-        ++variant->m_slotCount[field];
-        runStarts.push_back(runStart);
-        variant->m_fill.push_back({nullptr, offset - runStart, field});
-        runStart = offset;
-    }
-    runStarts.push_back(runStart);
-    variant->m_fill.push_back({nullptr, variant->m_bytes.size() - runStart, 0});
-    // The bytes no longer move: the fill can point at them.
-    for (std::size_t i = 0; i < runStarts.size(); ++i)
-        variant->m_fill[i].literal = variant->m_bytes.data() + runStarts[i];
+    variant->finish();
 
     const TemplateVariant& made = *variant;
     m_variants[emptyFields] = std::move(variant);

@@ -65,6 +65,11 @@ public:
 private:
     friend class ScriptTemplate;
 
+    // Made by the template, piece after piece, then finished.
+    void addLiteral(PieceSource source, std::string_view text);
+    void addSlot(PieceSource source);
+    void finish();
+
     struct Piece {
         PieceSource source;
         std::size_t offset; // into m_bytes, for the script's bytes and the version text
@@ -82,6 +87,7 @@ private:
     std::vector<FillStep> m_fill;
     std::array<std::size_t, kFieldCount + 1> m_slotCount{}; // by field; 0 unused
     std::size_t m_lineCount = 0;
+    std::size_t m_filled = 0; // the literal bytes the fill has taken so far
 };
 
 // A script with its six passes done once, symbolically, where every inserted

@@ -201,20 +201,56 @@ std::string_view ProfileFile::lineEnd() const {
                                                          : std::string_view("\n");
 }
 
-void ProfileFile::set(std::string_view section, std::string_view key, std::string_view value) {
-    // A line break in a value would end its line and could plant other keys.
-    std::string stored;
-    if (value.find_first_of("\r\n") == std::string_view::npos) {
-        if (NeedsQuotes(value)) {
-            stored.reserve(value.size() + 2);
-            stored += '"';
-            stored += value;
-            stored += '"';
-        } else {
-            stored = value;
-        }
-    }
+namespace {
 
+// A value as its line holds it. A value that the reader would change
+// (surrounding blanks or quotes) is put in quotes; a line break in a value
+// would end its line and could plant other keys, so such a value is empty.
+std::string StoredValue(std::string_view value) {
+    if (value.find_first_of("\r\n") != std::string_view::npos)
+        return {};
+    if (!NeedsQuotes(value))
+        return std::string(value);
+    std::string stored;
+    stored.reserve(value.size() + 2);
+    stored += '"';
+    stored += value;
+    stored += '"';
+    return stored;
+}
+
+std::string SettingLine(std::string_view key, std::string_view stored, std::string_view eol) {
+    std::string line;
+    line.append(key).append("=").append(stored).append(eol);
+    return line;
+}
+
+// The line break and blank line that go before a new section at the end of
+// the file: the last line gets its line end, and one blank line stands before
+// the section unless the file ends in one already.
+std::string BeforeNewSection(std::string_view bytes, std::string_view eol) {
+    std::string added;
+    if (bytes.empty())
+        return added;
+    std::string_view rest(bytes);
+    if (rest.back() == '\n')
+        rest.remove_suffix(1);
+    else
+        added += EndOfLastLine(bytes, eol);
+    const std::size_t lastBreak = rest.rfind('\n');
+    std::string_view lastLine =
+        lastBreak == std::string_view::npos ? rest : rest.substr(lastBreak + 1);
+    if (!lastLine.empty() && lastLine.back() == '\r')
+        lastLine.remove_suffix(1);
+    if (!Trim(lastLine).empty())
+        added += eol;
+    return added;
+}
+
+} // namespace
+
+void ProfileFile::set(std::string_view section, std::string_view key, std::string_view value) {
+    const std::string stored = StoredValue(value);
     const std::string_view eol = lineEnd();
     const KeyPlace place = Find(m_bytes, section, key);
     if (place.keyFound) {
@@ -222,34 +258,19 @@ void ProfileFile::set(std::string_view section, std::string_view key, std::strin
         m_bytes.replace(place.valueBegin, place.keyLine.contentEnd - place.valueBegin, stored);
         return;
     }
-
-    std::string added;
     if (place.sectionFound) {
+        // After the section's last setting; the file's last line may have had no line end.
         const Line& after = place.lastContent;
+        std::string added;
         if (after.end == after.contentEnd)
-            added += EndOfLastLine(m_bytes, eol); // the file's last line had no line end
-        added.append(key).append("=").append(stored).append(eol);
+            added += EndOfLastLine(m_bytes, eol);
+        added += SettingLine(key, stored, eol);
         m_bytes.insert(after.end, added);
         return;
     }
-
-    if (!m_bytes.empty()) {
-        std::string_view rest(m_bytes);
-        if (rest.back() == '\n')
-            rest.remove_suffix(1);
-        else
-            added += EndOfLastLine(m_bytes, eol);
-        // A blank line before the new section, unless the file already ends in one.
-        const std::size_t lastBreak = rest.rfind('\n');
-        std::string_view lastLine =
-            lastBreak == std::string_view::npos ? rest : rest.substr(lastBreak + 1);
-        if (!lastLine.empty() && lastLine.back() == '\r')
-            lastLine.remove_suffix(1);
-        if (!Trim(lastLine).empty())
-            added += eol;
-    }
+    std::string added = BeforeNewSection(m_bytes, eol);
     added.append("[").append(section).append("]").append(eol);
-    added.append(key).append("=").append(stored).append(eol);
+    added += SettingLine(key, stored, eol);
     m_bytes += added;
 }
 
