@@ -2,6 +2,7 @@
 #include "app/CommandLineNames.h"
 #include "app/WindowStart.h"
 #include "settings/ProgramFiles.h"
+#include "tests/support/Errors.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/ListedNames.h"
@@ -359,9 +360,8 @@ void TestCommandLine::listedNames() {
     const CommandLine line = Parse(arguments, current);
     QVERIFY(line.action == CommandLine::Action::OpenWindow);
 
-    QString thrown;
     QByteArrayList listed;
-    try {
+    const QString thrown = ErrorOf([&] {
         if (window) {
             listed = NamesOf(WindowNames(line));
         } else {
@@ -369,9 +369,7 @@ void TestCommandLine::listedNames() {
             for (std::size_t i = 0; i < read.size(); ++i)
                 listed << Bytes(read[i]);
         }
-    } catch (const zembrot::Error& failure) {
-        thrown = QString::fromUtf8(failure.what());
-    }
+    });
     QCOMPARE(thrown, error);
     QCOMPARE(listed, names);
 }

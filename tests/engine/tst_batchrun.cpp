@@ -4,6 +4,7 @@
 #include "engine/ScriptTemplate.h"
 #include "platform/SystemLauncher.h"
 #include "tests/support/ChildProcesses.h"
+#include "tests/support/Errors.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/TestFiles.h"
 
@@ -14,13 +15,10 @@
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
-#include <grp.h>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <set>
 #include <string>
-#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -66,12 +64,9 @@ struct Run {
             return answer;
         };
         request.launcher = realLauncher ? realLauncher : &launcher;
-        try {
-            const zembrot::RunOutcome outcome = zembrot::RunBatch(request, batchFilePath);
-            return Summary(outcome);
-        } catch (const zembrot::Error& error) {
-            return "error: " + QString::fromStdString(error.what());
-        }
+        zembrot::RunOutcome outcome;
+        const QString error = ErrorOf([&] { outcome = zembrot::RunBatch(request, batchFilePath); });
+        return error.isEmpty() ? Summary(outcome) : "error: " + error;
     }
 
     static QString Summary(const zembrot::RunOutcome& outcome) {
@@ -101,25 +96,16 @@ qsizetype ThreadCount() {
     return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
 
-// Entries of a folder, hidden ones included.
-QStringList Entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                  QDir::System);
-}
-
 // Writes a batch for names with the options; the error text, or empty.
 QString WriteCatching(const std::string& path, const std::string& script,
                       const std::vector<std::string>& names,
                       const zembrot::BatchWriteOptions& options = {}) {
-    try {
+    return ErrorOf([&] {
         zembrot::WriteBatchFile(
             path, script, names.size(),
             [&names](std::size_t i) { return std::string_view(names[i]); },
             zembrot::PathStyle::Posix, options);
-    } catch (const zembrot::Error& error) {
-        return QString::fromStdString(error.what());
-    }
-    return {};
+    });
 }
 
 // The batch as the template's pieces give it, name after name.
@@ -162,18 +148,14 @@ private slots:
     void batchBytes();
     void severalThreadsWriteWhatOneWrites_data();
     void severalThreadsWriteWhatOneWrites();
-    void batchFileModes_data();
-    void batchFileModes();
+    void newBatchIsExecutable();
     void deviceIsWrittenInPlace();
-    void readerOfTheOldBatchKeepsItsBytes();
     void modes_data();
     void modes();
     void cancelEndsTheRun();
     void everyRunAsksAgain();
     void ioErrors_data();
     void ioErrors();
-    void refusedWriteAsUnprivilegedUser();
-    void readOnlyFileSystem();
     void noWriteAfterTheClose();
     void launchFailureAfterTheRunEnds();
     void failingSystemLauncher();
@@ -326,69 +308,30 @@ void TestBatchRun::severalThreadsWriteWhatOneWrites() {
         QVERIFY(readers.size() >= 3);
 }
 
-void TestBatchRun::batchFileModes_data() {
-    QTest::addColumn<int>("existingMode"); // -1: no file yet
-    QTest::addColumn<bool>("throughLink");
-    QTest::addColumn<int>("umask");
-    QTest::addColumn<int>("mode");
-
-    QTest::newRow("new file is executable, less the umask") << -1 << false << 022 << 0755;
-    QTest::newRow("new file under a strict umask") << -1 << false << 077 << 0700;
-    QTest::newRow("existing file keeps its mode") << 0640 << false << 022 << 0640;
-    QTest::newRow("existing executable keeps its mode") << 0750 << false << 077 << 0750;
-    QTest::newRow("a link is followed and its target replaced") << 0600 << true << 022 << 0600;
-}
-
-void TestBatchRun::batchFileModes() {
-    QFETCH(int, existingMode);
-    QFETCH(bool, throughLink);
-    QFETCH(int, umask);
-    QFETCH(int, mode);
-
-    const std::string target = m_programDir + "target.bat";
-    const std::string path = throughLink ? m_programDir + "link.bat" : target;
-    if (existingMode >= 0) {
-        QVERIFY(writeFile(target, "old\n"));
-        QCOMPARE(::chmod(target.c_str(), static_cast<mode_t>(existingMode)), 0);
-    }
-    if (throughLink)
-        QCOMPARE(::symlink("target.bat", path.c_str()), 0);
-
-    const mode_t before = ::umask(static_cast<mode_t>(umask));
+// A batch is made to be run: a new one is executable as a program is, less
+// the umask. How a file is replaced, and an old file's mode kept, is the
+// platform layer's.
+void TestBatchRun::newBatchIsExecutable() {
+    const std::string path = m_programDir + "new.bat";
+    const mode_t before = ::umask(022);
     const QString error = WriteCatching(path, "echo $4", {"/d/a.txt"});
     ::umask(before);
     QCOMPARE(error, QString());
-
     struct stat info {};
-    QCOMPARE(::stat(target.c_str(), &info), 0);
-    QCOMPARE(static_cast<int>(info.st_mode & 07777), mode);
-    QCOMPARE(readAll(target), QByteArray("echo a\n"));
-    if (throughLink)
-        QCOMPARE(QFile::symLinkTarget(QString::fromStdString(path)),
-                 QString::fromStdString(target));
-    QCOMPARE(Entries(m_dir->path()).filter(QRegularExpression("^\\.")), QStringList());
+    QCOMPARE(::stat(path.c_str(), &info), 0);
+    QCOMPARE(static_cast<int>(info.st_mode & 07777), 0755);
+    QCOMPARE(readAll(path), QByteArray("echo a\n"));
+    QCOMPARE(Entries(m_dir->path()), QStringList{"new.bat"});
 }
 
+// The writer takes a character device as it is, which a replacement would
+// not.
 void TestBatchRun::deviceIsWrittenInPlace() {
     QCOMPARE(WriteCatching("/dev/null", "echo $1", {"/d/a.txt"}), QString());
     struct stat info {};
     QCOMPARE(::stat("/dev/null", &info), 0);
     QVERIFY(S_ISCHR(info.st_mode));
     QCOMPARE(Entries("/dev").filter(QRegularExpression("^\\.null")), QStringList());
-}
-
-void TestBatchRun::readerOfTheOldBatchKeepsItsBytes() {
-    // A batch still running reads its file as it goes: the next run must not
-    // change what it reads.
-    const std::string path = m_programDir + "run.bat";
-    QVERIFY(writeFile(path, "the batch that is running\n"));
-    QFile running(QString::fromStdString(path));
-    QVERIFY(running.open(QIODevice::ReadOnly));
-
-    QCOMPARE(WriteCatching(path, "echo $1", {"/d/the next batch, longer than the one before"}),
-             QString());
-    QCOMPARE(running.readAll(), QByteArray("the batch that is running\n"));
-    QCOMPARE(readAll(path), QByteArray("echo /d/the next batch, longer than the one before\n"));
 }
 
 void TestBatchRun::modes_data() {
@@ -542,66 +485,6 @@ void TestBatchRun::ioErrors() {
     QVERIFY(S_ISFIFO(pipe.st_mode));
 }
 
-void TestBatchRun::refusedWriteAsUnprivilegedUser() {
-    // Root ignores permission bits: the run is made by a child that gave them up.
-    QVERIFY(QDir(m_dir->path()).mkdir("locked"));
-    const std::string locked = m_programDir + "locked";
-    QVERIFY(QFile::setPermissions(QString::fromStdString(locked),
-                                  QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
-                                      QFile::ExeOther));
-    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                     QFile::ExeOwner | QFile::ReadOther |
-                                                     QFile::ExeOther));
-
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(3);
-        Run run;
-        run.files = {"/a"};
-        run.script = "echo $1";
-        run.mode = zembrot::kSaveMode;
-        run.answer = locked + "/run.bat";
-        ::_exit(run() == "error: File access denied" ? 0 : 1);
-    }
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3)
-        QSKIP("cannot drop privileges here");
-    QCOMPARE(WEXITSTATUS(status), 0);
-    QVERIFY(!QFile::exists(QString::fromStdString(locked + "/run.bat")));
-}
-
-void TestBatchRun::readOnlyFileSystem() {
-    // A read-only file system of the child's own, which works for root too.
-    const std::string folder = m_programDir + "readonly";
-    QVERIFY(QDir().mkdir(QString::fromStdString(folder)));
-    const int status = InChild([&folder] {
-        if (!OwnMountNamespace() ||
-            ::mount("zembrot-test", folder.c_str(), "tmpfs", 0, nullptr) != 0)
-            return kCannotMakeTheCase;
-        if (!writeFile(folder + "/old.bat", "the old batch\n") ||
-            ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
-            return kCannotMakeTheCase;
-        for (const char* name : {"/new.bat", "/old.bat"}) {
-            Run run;
-            run.files = {"/d/a.txt"};
-            run.script = "echo $1";
-            run.mode = zembrot::kSaveAndExecuteMode;
-            run.answer = folder + name;
-            if (run() != "error: File access denied" || !run.launcher.launched.isEmpty())
-                return 1;
-        }
-        return readAll(folder + "/old.bat") == "the old batch\n" ? 0 : 2;
-    });
-    if (status == kCannotMakeTheCase)
-        QSKIP("cannot mount a file system here");
-    QCOMPARE(status, 0);
-}
-
 void TestBatchRun::noWriteAfterTheClose() {
     // The run fails while the writer is busy: the descriptor must outlive
     // every write.
@@ -616,20 +499,16 @@ void TestBatchRun::noWriteAfterTheClose() {
     g_writes = 0;
     g_writesAfterClose = 0;
 
-    QString error;
-    try {
-        zembrot::WriteBatchFile(m_programDir + "run.bat", "copy \"$1\" \"$3/$4.bak\"", names.size(),
-                                nameAt, zembrot::PathStyle::Posix,
-                                {4, 4096, &SlowWriteThatSeesTheClose});
-    } catch (const zembrot::Error& failure) {
-        error = QString::fromStdString(failure.what());
-    }
-    QCOMPARE(error, QString("the list changed"));
-    // A thread still writing would be caught here.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    QCOMPARE(ErrorOf([&] {
+                 zembrot::WriteBatchFile(m_programDir + "run.bat", "copy \"$1\" \"$3/$4.bak\"",
+                                         names.size(), nameAt, zembrot::PathStyle::Posix,
+                                         {4, 4096, &SlowWriteThatSeesTheClose});
+             }),
+             QString("the list changed"));
+    // Every thread of the run has ended, so none can write after the close.
+    QCOMPARE(ThreadCount(), threads);
     QVERIFY(g_writes > 0);
     QCOMPARE(g_writesAfterClose.load(), 0);
-    QCOMPARE(ThreadCount(), threads);
     QCOMPARE(OpenDescriptors(), descriptors);
     QCOMPARE(Entries(m_dir->path()), QStringList());
 }

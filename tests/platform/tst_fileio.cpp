@@ -1,4 +1,5 @@
 #include "platform/FileIo.h"
+#include "platform/IoErrorText.h"
 #include "tests/support/TestBytes.h"
 #include "tests/support/TestFiles.h"
 
@@ -64,6 +65,8 @@ private slots:
     void writeAll();
     void readRegularFile_data();
     void readRegularFile();
+    void ioErrorTexts_data();
+    void ioErrorTexts();
 };
 
 void TestFileIo::writeAll_data() {
@@ -131,6 +134,40 @@ void TestFileIo::readRegularFile() {
     std::string read = "left over";
     QCOMPARE(zembrot::ReadRegularFile(QFile::encodeName(path).toStdString(), read, 8), error);
     QCOMPARE(Bytes(read), bytes);
+}
+
+// The system's error numbers as the program's own texts: a number that has
+// none of its own is named by its number, even one that equals a designed code
+// (EIO is 5, which is no access error).
+void TestFileIo::ioErrorTexts_data() {
+    QTest::addColumn<int>("errnum");
+    QTest::addColumn<bool>("folderExists");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("no file in a folder that exists") << ENOENT << true << "File not found";
+    QTest::newRow("no file, and no folder either") << ENOENT << false << "Invalid filename";
+    QTest::newRow("a path through a file") << ENOTDIR << true << "Invalid filename";
+    QTest::newRow("a name too long") << ENAMETOOLONG << true << "Invalid filename";
+    QTest::newRow("too many open files") << EMFILE << true << "Too many open files";
+    QTest::newRow("too many open files in the system") << ENFILE << true << "Too many open files";
+    QTest::newRow("no permission") << EACCES << true << "File access denied";
+    QTest::newRow("not permitted") << EPERM << true << "File access denied";
+    QTest::newRow("a read-only file system") << EROFS << true << "File access denied";
+    QTest::newRow("a folder") << EISDIR << true << "File access denied";
+    QTest::newRow("no space") << ENOSPC << true << "Disk full";
+    QTest::newRow("over the quota") << EDQUOT << true << "Disk full";
+    QTest::newRow("an input/output error is named by its number") << EIO << true << "I/O error 5";
+    QTest::newRow("a file too large") << EFBIG << true << "I/O error 27";
+}
+
+void TestFileIo::ioErrorTexts() {
+    QFETCH(int, errnum);
+    QFETCH(bool, folderExists);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = Std(QFile::encodeName(dir.path())) + (folderExists ? "" : "/gone");
+    QCOMPARE(QString::fromStdString(zembrot::IoErrorText(errnum, folder + "/run.bat")), text);
 }
 
 QTEST_GUILESS_MAIN(TestFileIo)

@@ -1,6 +1,7 @@
 #include "core/Error.h"
 #include "platform/SystemLauncher.h"
 #include "tests/support/ChildProcesses.h"
+#include "tests/support/Errors.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -21,24 +22,12 @@
 
 namespace {
 
-QStringList Entries(const QString& folder) {
-    QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    names.sort();
-    return names;
-}
-
 zembrot::SystemLauncher Detached(std::string interpreter = "/bin/sh") {
     return zembrot::SystemLauncher(zembrot::SystemLauncher::Options{false, std::move(interpreter)});
 }
 
 QString LaunchError(zembrot::Launcher& launcher, const std::string& batch) {
-    try {
-        launcher.launch(batch);
-    } catch (const zembrot::Error& error) {
-        return QString::fromStdString(error.what());
-    }
-    return {};
+    return ErrorOf([&] { launcher.launch(batch); });
 }
 
 // Sets an environment variable for one test and puts the old value back.
@@ -277,16 +266,8 @@ void TestLauncher::failuresToStart() {
         QVERIFY(writeFile(interpreter, "#!/bin/sh\ntouch started\n"));
     }
     zembrot::SystemLauncher launcher = Detached(interpreter.toStdString());
-    QString error;
-    if (foreground) {
-        try {
-            launcher.runInForeground(batch);
-        } catch (const zembrot::Error& failure) {
-            error = QString::fromStdString(failure.what());
-        }
-    } else {
-        error = LaunchError(launcher, batch);
-    }
+    const QString error = foreground ? ErrorOf([&] { launcher.runInForeground(batch); })
+                                     : LaunchError(launcher, batch);
     QCOMPARE(error, QString::fromStdString("Unable to run " + batch));
     QTRY_VERIFY(DescendantsEnded());
     QVERIFY(!QFile::exists(m_work->filePath("started")));

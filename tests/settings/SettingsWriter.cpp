@@ -1,6 +1,6 @@
 // Writes a fixed set of settings into the folder named on the command line.
-// The settings tests run it as another user or under a file size limit, to
-// see refused writes even when the tests themselves run as root.
+// The settings tests run it under a file size limit, to see a write fail half
+// way even when the tests themselves run as root.
 #include "core/Error.h"
 #include "settings/SettingsFile.h"
 

@@ -1,6 +1,7 @@
 #include "core/Error.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsValues.h"
+#include "tests/support/Errors.h"
 #include "tests/support/TestBytes.h"
 #include "tests/support/TestFiles.h"
 
@@ -8,8 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,11 +24,6 @@ using zembrot::Settings;
 Q_DECLARE_METATYPE(zembrot::PathStyle)
 
 namespace {
-
-QStringList Entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                  QDir::NoDotAndDotDot);
-}
 
 // The lines of a settings file that are none of ours: everything but blank
 // lines, our three section headers and lines of our ten keys. A write must
@@ -80,26 +74,18 @@ QByteArray Message(const QString& iniPath) {
     return "Unable to write to " + iniPath.toUtf8();
 }
 
-// Writes through the helper program, dropping root's privileges when the test
-// runs as root, since root ignores the permission bits these cases rest on.
+// Writes through the helper program under a file size limit, which refuses a
+// write for root too.
 struct WriterResult {
     bool ran = false;
     int exitCode = -1;
     QByteArray error;
 };
 
-WriterResult RunWriter(const QString& folder, const QStringList& extra, bool asOtherUser) {
-    QStringList arguments{QStringLiteral(ZEMBROT_SETTINGS_WRITER), folder + "/"};
-    arguments += extra;
-    if (asOtherUser && geteuid() == 0) {
-        const QString setpriv = QStandardPaths::findExecutable("setpriv");
-        if (setpriv.isEmpty())
-            return {};
-        arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + arguments;
-        arguments.prepend(setpriv);
-    }
+WriterResult RunWriter(const QString& folder, int sizeLimit) {
     QProcess process;
-    process.start(arguments.takeFirst(), arguments);
+    process.start(QStringLiteral(ZEMBROT_SETTINGS_WRITER),
+                  {folder + "/", QString::number(sizeLimit)});
     if (!process.waitForFinished(30000))
         return {};
     return {true, process.exitCode(), process.readAllStandardError()};
@@ -126,13 +112,8 @@ private slots:
     void readDoesNotWaitOnPipe();
     void refusedWrite_data();
     void refusedWrite();
-    void refusedWriteKeepsOldFile_data();
-    void refusedWriteKeepsOldFile();
-    void lockedFolderWritesInPlace();
-    void symbolicLinkFollowed_data();
+    void failedWriteKeepsOldFile();
     void symbolicLinkFollowed();
-    void permissionsKept_data();
-    void permissionsKept();
 };
 
 void SettingsFileTest::integerForms_data() {
@@ -478,12 +459,10 @@ void SettingsFileTest::refusedWrite_data() {
 
     QTest::newRow("settings file is a folder") << "folder";
     QTest::newRow("program folder is a regular file") << "file";
-    QTest::newRow("settings file is a pipe") << "pipe";
-    QTest::newRow("settings file is a link to itself") << "loop";
-    QTest::newRow("settings file is a link to a folder") << "linkToFolder";
 }
 
-// Refusals that hold for root too; each leaves the folder as it was.
+// Refusals that hold for root too; each leaves the folder as it was. What
+// else a replacement refuses is the platform layer's to test.
 void SettingsFileTest::refusedWrite() {
     QFETCH(QString, kind);
 
@@ -497,125 +476,44 @@ void SettingsFileTest::refusedWrite() {
     } else if (kind == "file") {
         QVERIFY(writeFile(folder.filePath("plain"), "kept"));
         programFolder = folder.filePath("plain");
-    } else if (kind == "pipe") {
-        QCOMPARE(mkfifo(iniName.constData(), 0600), 0);
-    } else if (kind == "loop") {
-        QCOMPARE(symlink("ZEMBROT.INI", iniName.constData()), 0);
-    } else if (kind == "linkToFolder") {
-        QVERIFY(QDir().mkdir(folder.filePath("sub")));
-        QCOMPARE(symlink("sub", iniName.constData()), 0);
     }
     const QStringList entries = Entries(folder.path());
     const std::string programDirectory = programFolder.toStdString() + "/";
 
-    try {
-        zembrot::WriteSettings(IniFile(programDirectory), Settings());
-        QFAIL("the write was not refused");
-    } catch (const zembrot::Error& error) {
-        QCOMPARE(QByteArray(error.what()),
-                 Message(QString::fromStdString(IniFile(programDirectory))));
-    }
+    QCOMPARE(ErrorOf([&] { zembrot::WriteSettings(IniFile(programDirectory), Settings()); }),
+             QString::fromUtf8(Message(QString::fromStdString(IniFile(programDirectory)))));
     QCOMPARE(Entries(folder.path()), entries);
     if (kind == "folder")
         QCOMPARE(readAll(ini + "/inside"), QByteArray("kept"));
     if (kind == "file")
         QCOMPARE(readAll(folder.filePath("plain")), QByteArray("kept"));
-    if (kind == "linkToFolder")
-        QVERIFY(Entries(folder.filePath("sub")).isEmpty());
 }
 
-void SettingsFileTest::refusedWriteKeepsOldFile_data() {
-    QTest::addColumn<bool>("asOtherUser");
-    QTest::addColumn<QStringList>("extra");
-    QTest::addColumn<bool>("fileExists");
-    QTest::addColumn<bool>("folderWritable");
-
-    QTest::newRow("folder and file not writable") << true << QStringList() << true << false;
-    QTest::newRow("read-only file in a writable folder") << true << QStringList() << true << true;
-    QTest::newRow("folder not writable, no file yet") << true << QStringList() << false << false;
-    QTest::newRow("disk fills during the write") << false << QStringList{"16"} << true << true;
-}
-
-void SettingsFileTest::refusedWriteKeepsOldFile() {
-    QFETCH(bool, asOtherUser);
-    QFETCH(QStringList, extra);
-    QFETCH(bool, fileExists);
-    QFETCH(bool, folderWritable);
-
+// A write that fails half way (a file size limit refuses it for root too, as
+// a full disk would) leaves the old file whole, with the designed text.
+void SettingsFileTest::failedWriteKeepsOldFile() {
     QTemporaryDir folder;
     const QString ini = IniPath(folder);
     const QByteArray old = "; by hand\n[Default]\nTop=5\n[Options]\nScript=/old/RUN_BAT.BAT\n";
-    // As root the writer runs as another user, who owns neither folder nor
-    // file; a test that is not root is that other user itself.
-    const bool self = !asOtherUser || geteuid() != 0;
-    if (fileExists) {
-        QVERIFY(writeFile(ini, old));
-        QCOMPARE(chmod(ini.toLocal8Bit().constData(), asOtherUser && self ? 0444 : 0644), 0);
-    }
-    const QByteArray folderName = folder.path().toLocal8Bit();
-    const mode_t folderMode = folderWritable ? (self ? 0755 : 0777) : (self ? 0555 : 0755);
-    QCOMPARE(chmod(folderName.constData(), folderMode), 0);
-    const auto restore = qScopeGuard([&] { chmod(folderName.constData(), 0755); });
+    QVERIFY(writeFile(ini, old));
     const QStringList entries = Entries(folder.path());
 
-    const WriterResult result = RunWriter(folder.path(), extra, asOtherUser);
-    if (!result.ran)
-        QSKIP("no way to run the writer as another user here");
+    const WriterResult result = RunWriter(folder.path(), 16);
+    QVERIFY(result.ran);
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.error, Message(ini));
     QCOMPARE(Entries(folder.path()), entries);
-    if (fileExists)
-        QCOMPARE(readAll(ini), old);
+    QCOMPARE(readAll(ini), old);
 }
 
-void SettingsFileTest::lockedFolderWritesInPlace() {
-    QTemporaryDir folder;
-    const QString ini = IniPath(folder);
-    QVERIFY(writeFile(ini, "; by hand\n[Default]\nTop=5\n"));
-    QCOMPARE(chmod(ini.toLocal8Bit().constData(), 0666), 0);
-    const QByteArray folderName = folder.path().toLocal8Bit();
-    QCOMPARE(chmod(folderName.constData(), geteuid() == 0 ? 0755 : 0555), 0);
-    const auto restore = qScopeGuard([&] { chmod(folderName.constData(), 0755); });
-    struct stat before {};
-    QCOMPARE(stat(ini.toLocal8Bit().constData(), &before), 0);
-
-    const WriterResult result = RunWriter(folder.path(), {}, true);
-    if (!result.ran)
-        QSKIP("no way to run the writer as another user here");
-    QCOMPARE(result.error, QByteArray());
-    QCOMPARE(result.exitCode, 0);
-    QCOMPARE(Entries(folder.path()), QStringList{"ZEMBROT.INI"});
-    struct stat after {};
-    QCOMPARE(stat(ini.toLocal8Bit().constData(), &after), 0);
-    QCOMPARE(after.st_ino, before.st_ino);
-    const QByteArray bytes = readAll(ini);
-    QVERIFY(bytes.startsWith("; by hand\n[Default]\nTop=1\nLeft=2\n"));
-    QVERIFY(bytes.contains("\nScript=/new/RUN_BAT.BAT\nMode=1\n"));
-}
-
-void SettingsFileTest::symbolicLinkFollowed_data() {
-    QTest::addColumn<QString>("link");
-    QTest::addColumn<bool>("targetExists");
-
-    QTest::newRow("relative link") << "real/settings.ini" << true;
-    QTest::newRow("absolute link") << "%d/real/settings.ini" << true;
-    QTest::newRow("link to a link") << "second" << true;
-    QTest::newRow("dangling link creates its target") << "real/settings.ini" << false;
-}
-
+// A settings file that is a link is read and written through it: the link
+// stays, and what its target held besides our keys too.
 void SettingsFileTest::symbolicLinkFollowed() {
-    QFETCH(QString, link);
-    QFETCH(bool, targetExists);
-
+    const QString link = QStringLiteral("real/settings.ini");
     QTemporaryDir folder;
-    link.replace("%d", folder.path());
     QVERIFY(QDir(folder.path()).mkdir("real"));
     const QString real = folder.filePath("real/settings.ini");
-    if (targetExists)
-        QVERIFY(writeFile(real, "[Tools]\nEditor=vi\n"));
-    if (link == "second")
-        QCOMPARE(symlink("real/settings.ini", folder.filePath("second").toLocal8Bit().constData()),
-                 0);
+    QVERIFY(writeFile(real, "[Tools]\nEditor=vi\n"));
     const QString ini = IniPath(folder);
     QCOMPARE(symlink(link.toLocal8Bit().constData(), ini.toLocal8Bit().constData()), 0);
 
@@ -627,34 +525,8 @@ void SettingsFileTest::symbolicLinkFollowed() {
     QVERIFY(readlink(ini.toLocal8Bit().constData(), buffer, sizeof buffer - 1) > 0);
     QCOMPARE(QString::fromLocal8Bit(buffer), link);
     const QByteArray bytes = readAll(real);
-    QCOMPARE(bytes.startsWith("[Tools]\nEditor=vi\n\n[Default]\nTop=33\n"), targetExists);
-    QVERIFY(bytes.contains("[Default]\nTop=33\n"));
+    QVERIFY(bytes.startsWith("[Tools]\nEditor=vi\n\n[Default]\nTop=33\n"));
     QCOMPARE(Entries(folder.filePath("real")), QStringList{"settings.ini"});
-}
-
-void SettingsFileTest::permissionsKept_data() {
-    QTest::addColumn<int>("mode");
-
-    QTest::newRow("owner only") << 0600;
-    QTest::newRow("group may read") << 0640;
-    QTest::newRow("others may read") << 0604;
-}
-
-void SettingsFileTest::permissionsKept() {
-    QFETCH(int, mode);
-
-    QTemporaryDir folder;
-    const QByteArray ini = IniPath(folder).toLocal8Bit();
-    QVERIFY(writeFile(IniPath(folder), "[Default]\nTop=1\n"));
-    QCOMPARE(chmod(ini.constData(), mode_t(mode)), 0);
-
-    Settings settings;
-    settings.top = 2;
-    zembrot::WriteSettings(IniFile(Dir(folder)), settings);
-    struct stat info {};
-    QCOMPARE(stat(ini.constData(), &info), 0);
-    QCOMPARE(int(info.st_mode & 07777), mode);
-    QVERIFY(readAll(IniPath(folder)).startsWith("[Default]\nTop=2\n"));
 }
 
 QTEST_GUILESS_MAIN(SettingsFileTest)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 
@@ -23,4 +25,10 @@ inline bool writeFile(const QString& fileName, const QByteArray& bytes) {
 }
 inline bool writeFile(const std::string& fileName, const QByteArray& bytes) {
     return writeFile(QFile::decodeName(QByteArray::fromStdString(fileName)), bytes);
+}
+
+// The entries of a folder by name, hidden ones and pipes included.
+inline QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }

@@ -1,4 +1,5 @@
 #include "core/Error.h"
+#include "tests/support/Errors.h"
 #include "tests/support/TestFiles.h"
 #include "ui/ScriptFile.h"
 #include "ui/Windows1252.h"
@@ -20,15 +21,6 @@ namespace {
 // What the window hands back for saving: the editor's lines joined with CR LF.
 QString asEditorText(QString loaded) {
     return loaded.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-}
-
-QString errorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const zembrot::Error& error) {
-        return QString::fromStdString(error.what());
-    }
-    return QStringLiteral("<no error>");
 }
 
 } // namespace
@@ -147,7 +139,7 @@ void TestScriptFile::loadRefused() {
         QVERIFY(writeFile(fileName, bytes));
     if (name == QLatin1String("pipe.bsc"))
         QCOMPARE(::mkfifo(QFile::encodeName(fileName).constData(), 0600), 0);
-    QCOMPARE(errorOf([&] { LoadScriptFile(fileName); }),
+    QCOMPARE(ErrorOf([&] { LoadScriptFile(fileName); }),
              error.replace(QStringLiteral("%1"), QDir::toNativeSeparators(fileName)));
 }
 
@@ -235,7 +227,7 @@ void TestScriptFile::saveRefused() {
     QVERIFY(writeFile(m_dir.filePath(QStringLiteral("plain.txt")), "old text\r\n"));
     const QString fileName = m_dir.filePath(name);
     QCOMPARE(
-        errorOf([&] { SaveScriptFile(fileName, QStringLiteral("echo"), ScriptEncoding::Utf8); }),
+        ErrorOf([&] { SaveScriptFile(fileName, QStringLiteral("echo"), ScriptEncoding::Utf8); }),
         QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(fileName)));
     QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("folder"))).isDir());
     QCOMPARE(readAll(m_dir.filePath(QStringLiteral("plain.txt"))), QByteArray("old text\r\n"));
@@ -253,7 +245,7 @@ void TestScriptFile::failedWriteKeepsOldFile() {
     rlimit small = saved;
     small.rlim_cur = 64;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const QString error = errorOf([&] { SaveScriptFile(name, text, ScriptEncoding::Utf8); });
+    const QString error = ErrorOf([&] { SaveScriptFile(name, text, ScriptEncoding::Utf8); });
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
