@@ -485,14 +485,17 @@ void TestCommandLine::program() {
 }
 
 // Qt's own options reach the window's QApplication: with no display, only
-// -platform offscreen lets the window come up and stay.
+// -platform offscreen lets the window come up, on Qt's offscreen platform.
 void TestCommandLine::toolkitOptionsReachTheWindow() {
     QProcess process;
     process.setProcessEnvironment(environment());
     process.setWorkingDirectory(work());
     process.start(m_program, {"-platform", "offscreen", "a.txt"});
     QVERIFY(process.waitForStarted(10000));
-    QVERIFY2(!process.waitForFinished(1500), process.readAllStandardError().constData());
+    const QString maps = QStringLiteral("/proc/%1/maps").arg(process.processId());
+    QTRY_VERIFY2_WITH_TIMEOUT(readAll(maps).contains("libqoffscreen"),
+                              process.readAllStandardError().constData(), 10000);
+    QCOMPARE(process.state(), QProcess::Running);
     process.terminate(); // ends it at once, before it writes any settings
     QVERIFY(process.waitForFinished(10000));
 }
@@ -615,7 +618,7 @@ void TestCommandLine::windowStart() {
         QTRY_COMPARE(shown, box);
     else if (script)
         QTRY_COMPARE(form.ScriptText(), scriptText);
-    QTest::qWait(20);
+    // The load was queued once, and has run.
     QCOMPARE(form.ScriptText(), scriptText);
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("BatName"))->text(), scriptName);
     form.close();

@@ -9,6 +9,27 @@ using zembrot::QuoteContext;
 Q_DECLARE_METATYPE(zembrot::PathStyle)
 Q_DECLARE_METATYPE(zembrot::QuoteContext)
 
+namespace {
+
+// A character the shell acts on where the script puts a value, and why.
+struct Trouble {
+    const char* why;
+    char character;
+};
+
+// One row for each: a value with the character between two plain ones, and
+// the character as the problem found.
+void AddRows(const char* where, PathStyle style, const QByteArray& script,
+             std::initializer_list<Trouble> troubles) {
+    for (const Trouble& trouble : troubles) {
+        QTest::addRow("%s: %s", where, trouble.why)
+            << style << script << QByteArray("a") + trouble.character + "b"
+            << QByteArray(1, trouble.character);
+    }
+}
+
+} // namespace
+
 class TestShellQuoting final : public QObject {
     Q_OBJECT
 
@@ -100,12 +121,27 @@ void TestShellQuoting::valueProblems_data() {
         << sh << out << QByteArray("/a/b-c_d.e+f@g%h") << QByteArray();
     QTest::newRow("sh unquoted: an empty value") << sh << out << QByteArray() << QByteArray();
     // Every character that splits, changes or ends an unquoted word.
-    const QByteArray unquoted = " \t\n|&;<>()$`\\\"'*?[#~";
-    for (const char c : unquoted) {
-        QTest::addRow("sh unquoted: %s",
-                      qPrintable(QString::fromStdString(zembrot::CharacterText(c))))
-            << sh << out << QByteArray("a") + c + "b" << QByteArray(1, c);
-    }
+    AddRows("sh unquoted", sh, out,
+            {{"a blank splits the word", ' '},
+             {"a tab splits the word", '\t'},
+             {"a line break ends the command", '\n'},
+             {"a vertical bar starts a pipe", '|'},
+             {"an ampersand starts a background command", '&'},
+             {"a semicolon ends the command", ';'},
+             {"a less-than sign redirects", '<'},
+             {"a greater-than sign redirects", '>'},
+             {"an opening parenthesis starts a subshell", '('},
+             {"a closing parenthesis ends one", ')'},
+             {"a dollar sign expands", '$'},
+             {"a backquote substitutes a command", '`'},
+             {"a backslash escapes", '\\'},
+             {"a double quote quotes", '"'},
+             {"a single quote quotes", '\''},
+             {"an asterisk matches names", '*'},
+             {"a question mark matches names", '?'},
+             {"an opening bracket matches names", '['},
+             {"a hash sign starts a comment", '#'},
+             {"a tilde names a home folder", '~'}});
     QTest::newRow("sh unquoted: the first troublemaker is named")
         << sh << out << QByteArray("beach day's.png") << QByteArray(" ");
 
@@ -118,11 +154,11 @@ void TestShellQuoting::valueProblems_data() {
         << sh << dq << QByteArray("it's") << QByteArray();
     QTest::newRow("sh double quotes: globs are fine")
         << sh << dq << QByteArray("*?[~#") << QByteArray();
-    for (const char c : QByteArray("$`\\\"")) {
-        QTest::addRow("sh double quotes: %s",
-                      qPrintable(QString::fromStdString(zembrot::CharacterText(c))))
-            << sh << dq << QByteArray("a") + c + "b" << QByteArray(1, c);
-    }
+    AddRows("sh double quotes", sh, dq,
+            {{"a dollar sign expands", '$'},
+             {"a backquote substitutes a command", '`'},
+             {"a backslash escapes", '\\'},
+             {"a double quote ends them", '"'}});
 
     const QByteArray sq = "cp '";
     QTest::newRow("sh single quotes: everything but a single quote")
@@ -141,19 +177,31 @@ void TestShellQuoting::valueProblems_data() {
         << cmd << cmdOut << QByteArray("C:\\DOS\\EDIT.COM") << QByteArray();
     QTest::newRow("cmd unquoted: quotes and dollars are plain")
         << cmd << cmdOut << QByteArray("a'$b") << QByteArray();
-    for (const char c : QByteArray(" \t&|<>^()%!,;=\r\n")) {
-        QTest::addRow("cmd unquoted: %s",
-                      qPrintable(QString::fromStdString(zembrot::CharacterText(c))))
-            << cmd << cmdOut << QByteArray("a") + c + "b" << QByteArray(1, c);
-    }
+    AddRows("cmd unquoted", cmd, cmdOut,
+            {{"a blank splits the word", ' '},
+             {"a tab splits the word", '\t'},
+             {"an ampersand starts another command", '&'},
+             {"a vertical bar starts a pipe", '|'},
+             {"a less-than sign redirects", '<'},
+             {"a greater-than sign redirects", '>'},
+             {"a caret escapes", '^'},
+             {"an opening parenthesis starts a block", '('},
+             {"a closing parenthesis ends one", ')'},
+             {"a percent sign expands", '%'},
+             {"an exclamation mark expands when delayed", '!'},
+             {"a comma splits the word", ','},
+             {"a semicolon splits the word", ';'},
+             {"an equals sign splits the word", '='},
+             {"a carriage return ends the command", '\r'},
+             {"a line break ends the command", '\n'}});
     const QByteArray cmdDq = "copy \"";
     QTest::newRow("cmd double quotes: blanks and specials are fine")
         << cmd << cmdDq << QByteArray("a b&c|d<e>f^g(h)i!j,k;l=m") << QByteArray();
-    for (const char c : QByteArray("\"%\r\n")) {
-        QTest::addRow("cmd double quotes: %s",
-                      qPrintable(QString::fromStdString(zembrot::CharacterText(c))))
-            << cmd << cmdDq << QByteArray("a") + c + "b" << QByteArray(1, c);
-    }
+    AddRows("cmd double quotes", cmd, cmdDq,
+            {{"a double quote ends them", '"'},
+             {"a percent sign expands", '%'},
+             {"a carriage return ends the command", '\r'},
+             {"a line break ends the command", '\n'}});
 }
 
 void TestShellQuoting::valueProblems() {

@@ -9,15 +9,14 @@
 #include <QtTest>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -63,6 +62,24 @@ printf '%s\n' "$@" > "$log/argv"
 "$@" < "$log/keyboard" > "$log/screen" 2>&1
 echo "$?" > "$log/closed"
 )";
+
+// Whether a process is waiting in a read of its standard input from the
+// named file, as the terminal's shell does while it waits for Enter.
+bool SomeoneReads(const QByteArray& file) {
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& pid : processes) {
+        if (!pid.front().isDigit())
+            continue;
+        const QString proc = QStringLiteral("/proc/") + pid;
+        if (QFile::encodeName(QFile::symLinkTarget(proc + "/fd/0")) != file)
+            continue;
+        // The system call it waits in, and its first argument: read(0, ...).
+        const QList<QByteArray> call = readAll(proc + "/syscall").split(' ');
+        if (call.size() > 1 && call[0].toLong() == SYS_read && call[1] == "0x0")
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -199,8 +216,8 @@ void TestLauncher::terminalStaysOpenUntilEnter() {
     QCOMPARE(argv.mid(argv.size() - 3),
              (QList<QByteArray>{"/bin/sh", QByteArray::fromStdString(batch), ""}));
 
-    // The window waits for Enter: a window that closed at once would be gone by now.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The window waits for Enter: its shell is reading the keyboard.
+    QTRY_VERIFY(SomeoneReads(keyboard));
     QVERIFY(!QFile::exists(log + "/closed"));
     QCOMPARE(::write(keys, "\n", 1), ssize_t{1});
     QTRY_COMPARE(readAll(log + "/closed"), QByteArray("3\n"));
