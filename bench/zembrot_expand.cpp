@@ -5,59 +5,15 @@
 #include "core/Error.h"
 #include "core/NameSplit.h"
 #include "engine/BatchWriter.h"
-#include "platform/FileDescriptor.h"
+#include "platform/FileContents.h"
 #include "platform/FileIo.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <iostream>
 #include <limits>
 #include <string>
 #include <string_view>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-// A file mapped into memory, as the window holds its names: in one block.
-class MappedFile final {
-public:
-    explicit MappedFile(const char* path) {
-        const zembrot::FileDescriptor file(::open(path, O_RDONLY | O_CLOEXEC));
-        struct stat info {};
-        if (!file.valid() || ::fstat(file.get(), &info) != 0)
-            return;
-        m_size = static_cast<std::size_t>(info.st_size);
-        if (m_size == 0) {
-            m_valid = true;
-            return;
-        }
-        void* const data =
-            ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.get(), 0);
-        if (data == MAP_FAILED)
-            return;
-        m_data = static_cast<const char*>(data);
-        m_valid = true;
-    }
-    ~MappedFile() {
-        if (m_data)
-            ::munmap(const_cast<char*>(m_data), m_size);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    bool valid() const { return m_valid; }
-    std::string_view bytes() const { return {m_data, m_size}; }
-
-private:
-    const char* m_data = nullptr;
-    std::size_t m_size = 0;
-    bool m_valid = false;
-};
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--names") {
@@ -80,8 +36,9 @@ int main(int argc, char** argv) {
         std::cerr << "zembrot_expand: cannot read " << argv[2] << '\n';
         return 1;
     }
-    const MappedFile names(argv[1]);
-    if (!names.valid()) {
+    // The names as the windowless run holds them: a regular file is mapped.
+    zembrot::FileContents names;
+    if (names.readFile(argv[1]) != 0) {
         std::cerr << "zembrot_expand: cannot read " << argv[1] << '\n';
         return 1;
     }
