@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "app/AppTitle.h"
+#include "app/ProgramName.h"
 #include "core/NameList.h"
 #include "core/PathStyle.h"
 

@@ -1,4 +1,4 @@
-#include "app/AppTitle.h"
+#include "app/ProgramName.h"
 #include "app/CommandLine.h"
 #include "app/CommandLineNames.h"
 #include "app/WindowStart.h"
