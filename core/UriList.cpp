@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+namespace zembrot {
 namespace {
 
 // A raw blank cannot be part of a URL, so none is lost here; the CR is that
@@ -21,7 +22,7 @@ std::string_view trimmed(std::string_view line) {
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
            std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char wanted, char c) { return zembrot::AsciiLower(c) == wanted; });
+                      [](char wanted, char c) { return AsciiLower(c) == wanted; });
 }
 
 // The path part of a file: URL on this machine, still percent-encoded; empty
@@ -58,8 +59,8 @@ bool percentDecode(std::string_view encoded, std::string& out) {
         pos = percent;
         if (pos == encoded.size())
             break;
-        const int high = pos + 2 < encoded.size() ? zembrot::HexDigitValue(encoded[pos + 1]) : -1;
-        const int low = high >= 0 ? zembrot::HexDigitValue(encoded[pos + 2]) : -1;
+        const int high = pos + 2 < encoded.size() ? HexDigitValue(encoded[pos + 1]) : -1;
+        const int low = high >= 0 ? HexDigitValue(encoded[pos + 2]) : -1;
         if (low < 0) {
             out.push_back('%');
             ++pos;
@@ -92,7 +93,7 @@ template <typename Take> void forEachLocalName(std::string_view list, Take&& tak
 
 } // namespace
 
-void AppendLocalNames(std::string_view uriList, zembrot::NameList& names) {
+void AppendLocalNames(std::string_view uriList, NameList& names) {
     // The names are never longer than their URLs: one reservation for all.
     names.reserve(uriList.size(), 0);
     forEachLocalName(uriList, [&names](std::string_view name) {
@@ -109,3 +110,5 @@ bool HasLocalName(std::string_view uriList) {
     });
     return found;
 }
+
+} // namespace zembrot

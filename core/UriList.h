@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace zembrot {
+
 // A "text/uri-list" as file managers hand over dragged files: one URL a line,
 // CR LF or LF, "#" lines are comments. Only file: URLs on this machine (no
 // host, or "localhost") name local files; their paths are percent-decoded
@@ -11,7 +13,9 @@
 // other URL, and a path without a scheme, names nothing here.
 
 // Appends the local names of the list to names, in the order given.
-void AppendLocalNames(std::string_view uriList, zembrot::NameList& names);
+void AppendLocalNames(std::string_view uriList, NameList& names);
 
 // Whether the list names at least one local file; reads only up to the first.
 bool HasLocalName(std::string_view uriList);
+
+} // namespace zembrot

@@ -522,8 +522,9 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) {
     event->ignore();
     guarded([&] {
         if (!m_runLasts)
-            readUriList(event->mimeData(),
-                        [&](std::string_view list) { m_dragHasNames = HasLocalName(list); });
+            readUriList(event->mimeData(), [&](std::string_view list) {
+                m_dragHasNames = zembrot::HasLocalName(list);
+            });
         if (m_dragHasNames)
             acceptAsCopy(event);
     });
@@ -550,7 +551,7 @@ void TForm1::dropEvent(QDropEvent* event) {
         // The URL list is let go as soon as its names are read.
         zembrot::NameList names;
         readUriList(event->mimeData(),
-                    [&names](std::string_view list) { AppendLocalNames(list, names); });
+                    [&names](std::string_view list) { zembrot::AppendLocalNames(list, names); });
         if (!names.empty() && acceptAsCopy(event))
             WMDropFiles(std::move(names));
     });

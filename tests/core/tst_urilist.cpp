@@ -80,9 +80,9 @@ void TestUriList::localNames() {
     QFETCH(QByteArrayList, names);
 
     zembrot::NameList block;
-    AppendLocalNames(View(uriList), block);
+    zembrot::AppendLocalNames(View(uriList), block);
     QCOMPARE(NamesOf(block), names);
-    QCOMPARE(HasLocalName(View(uriList)), !names.isEmpty());
+    QCOMPARE(zembrot::HasLocalName(View(uriList)), !names.isEmpty());
 }
 
 // A drop adds to what is listed; a long name and one holding a line break
@@ -91,7 +91,7 @@ void TestUriList::appendsBehindNamesHeld() {
     const QByteArray longName = "/" + QByteArray(10000, 'n');
     const QByteArray list = "file://" + longName + "\r\nfile:///x%0D%0Ay\r\n";
     zembrot::NameList block = NameListOf({"/first"});
-    AppendLocalNames(View(list), block);
+    zembrot::AppendLocalNames(View(list), block);
     QCOMPARE(NamesOf(block), (QByteArrayList{"/first", longName, "/x\r\ny"}));
 }
 
