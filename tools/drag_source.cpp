@@ -7,6 +7,8 @@
 //
 // The names are those of a camera folder, one URL a line with CR LF.
 
+#include "tests/support/ForeignUriList.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QDrag>
@@ -28,23 +30,6 @@ QByteArray PictureUriList(long count) {
     return list;
 }
 
-// The list as bytes, as another program's drag offers it: a QMimeData filled
-// with setData would turn a URL list into URL objects and back.
-class UriListData final : public QMimeData {
-public:
-    explicit UriListData(QByteArray bytes)
-        : m_bytes(std::move(bytes)) {}
-    QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
-
-protected:
-    QVariant retrieveData(const QString& mimeType, QMetaType) const override {
-        return mimeType == QLatin1String("text/uri-list") ? QVariant(m_bytes) : QVariant();
-    }
-
-private:
-    QByteArray m_bytes;
-};
-
 class DragSource final : public QWidget {
 public:
     explicit DragSource(long count)
@@ -57,7 +42,7 @@ protected:
         if (event->button() != Qt::LeftButton)
             return;
         auto* drag = new QDrag(this);
-        drag->setMimeData(new UriListData(m_list));
+        drag->setMimeData(new ForeignUriList(m_list));
         const Qt::DropAction action = drag->exec(Qt::CopyAction);
         std::printf("drop %s\n", action == Qt::CopyAction ? "copied" : "refused");
         std::fflush(stdout);

@@ -7,6 +7,7 @@
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/ListedNames.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/ResidentMemory.h"
 #include "tests/support/TestBytes.h"
 #include "tests/support/TestFiles.h"
 #include "ui/FileListModel.h"
@@ -67,21 +68,6 @@ CommandLine Parse(const Arguments& arguments, const std::optional<std::string>& 
     for (const QByteArray& argument : arguments)
         argv.push_back(argument.constData());
     return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), folder);
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryMeasured = false; // the sanitizer's own memory would count
-#else
-constexpr bool kMemoryMeasured = true;
-#endif
-
-// The resident memory of this process in kB.
-long ResidentKilobytes() {
-    for (const QByteArray& line : readAll(QStringLiteral("/proc/self/status")).split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
 }
 
 struct Finished {

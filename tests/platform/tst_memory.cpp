@@ -1,34 +1,12 @@
 #include "platform/Memory.h"
+#include "tests/support/ResidentMemory.h"
 
-#include <QFile>
 #include <QtTest>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
-
-namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kOwnAllocator = false; // the sanitizer's allocator keeps its own books
-#else
-constexpr bool kOwnAllocator = true;
-#endif
-
-// The resident memory of this process in kB.
-long ResidentKilobytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-} // namespace
 
 class TestMemory final : public QObject {
     Q_OBJECT
@@ -40,7 +18,7 @@ private slots:
 // while a later piece stays: the C library cannot shrink its heap by itself,
 // and would keep the pages for the rest of the program's life.
 void TestMemory::freeHeapMemoryIsGivenBack() {
-    if (!kOwnAllocator)
+    if (!kMemoryMeasured)
         QSKIP("the sanitizer's allocator is not the C library's");
     constexpr std::size_t kPiece = 64 * 1024;
     constexpr std::size_t kPieces = 640; // 40 MiB

@@ -1,5 +1,7 @@
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeLauncher.h"
+#include "tests/support/ForeignUriList.h"
+#include "tests/support/ResidentMemory.h"
 #include "tests/support/TestBytes.h"
 #include "ui/FileListModel.h"
 #include "ui/Zembrot1.h"
@@ -20,30 +22,6 @@
 #include <memory>
 
 namespace {
-
-// The program's memory bars, with names listed and shown.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryMeasured = false; // the sanitizer's own memory would count
-#else
-constexpr bool kMemoryMeasured = true;
-#endif
-
-// The resident memory of this process in kB as the kernel counts it: now
-// ("VmRSS:") or at its highest so far ("VmHWM:").
-long residentKilobytes(const char* field = "VmRSS:") {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(static_cast<qsizetype>(qstrlen(field)))
-                .trimmed()
-                .split(' ')
-                .value(0)
-                .toLong();
-    }
-    return -1;
-}
 
 // The name of picture i, as a camera folder holds them.
 QByteArray pictureName(int i) {
@@ -89,24 +67,6 @@ struct ShownWindow {
     TForm1 form{dialogs, launcher, programDirectory};
 };
 
-// Dragged data as the platform hands it over from another program: the URL
-// list as bytes, read when asked for. (A QMimeData filled with setData keeps
-// a URL list as URL objects instead, which would measure Qt, not the drop.)
-class ForeignUriList final : public QMimeData {
-public:
-    explicit ForeignUriList(QByteArray bytes)
-        : m_bytes(std::move(bytes)) {}
-    QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
-
-protected:
-    QVariant retrieveData(const QString& mimeType, QMetaType) const override {
-        return mimeType == QLatin1String("text/uri-list") ? QVariant(m_bytes) : QVariant();
-    }
-
-private:
-    QByteArray m_bytes;
-};
-
 } // namespace
 
 // A drop of many names from the file manager, the way the platform delivers
@@ -147,7 +107,7 @@ void BenchDrop::drop() {
         form.SpeedButton7Click();
     QApplication::processEvents();
 
-    const long before = residentKilobytes();
+    const long before = ResidentKilobytes();
     auto data = std::make_unique<ForeignUriList>(pictureUriList(count));
     const qsizetype listBytes = data->data(QStringLiteral("text/uri-list")).size();
     QBENCHMARK_ONCE {
@@ -171,10 +131,10 @@ void BenchDrop::drop() {
     QApplication::processEvents();
     list->scrollToBottom();
     form.repaint();
-    const long listed = residentKilobytes();
+    const long listed = ResidentKilobytes();
     qInfo("%d names, a URL list of %lld bytes: resident memory %ld kB before the drop, %ld kB "
           "with the names listed, %ld kB at most",
-          count, static_cast<long long>(listBytes), before, listed, residentKilobytes("VmHWM:"));
+          count, static_cast<long long>(listBytes), before, listed, ResidentKilobytes("VmHWM:"));
     QVERIFY(list->verticalScrollBar()->value() > 0 || count < 100);
     if (kMemoryMeasured)
         QVERIFY2(listed < barKilobytes, qPrintable(QString::number(listed)));
