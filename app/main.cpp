@@ -1,6 +1,6 @@
-#include "app/ProgramName.h"
 #include "app/CommandLine.h"
 #include "app/CommandLineNames.h"
+#include "app/ProgramName.h"
 #include "app/WindowStart.h"
 #include "app/WindowlessRun.h"
 #include "core/Error.h"

@@ -63,10 +63,10 @@ void ExpandOnThreads(const ScriptTemplate& script, std::size_t count, const Name
     OrderedChunks chunks(threads, kChunksPerThread, options.chunkSize);
     std::atomic<std::size_t> nextBlock{0};
     int error = 0;
-    // Part 0, this thread, writes; each other part expands blocks as they
-    // come. The writer ends the run when it is done or a write fails, an
-    // expanding thread when it fails: every thread waiting then returns, and
-    // a failure of an expanding thread is what the run throws.
+    // The first part, on this thread, writes; each other part expands blocks
+    // as they come. The writer ends the run when it is done or a write fails,
+    // an expanding thread when it fails: every thread waiting then returns,
+    // and a failure of an expanding thread is what the run throws.
     InParallel(threads + 1, [&](std::size_t part) {
         if (part == 0) {
             const StopOnExit stop(chunks);
