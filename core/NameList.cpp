@@ -100,12 +100,59 @@ void NameList::append(NameList&& other) {
     other.clear();
 }
 
-void NameList::erase(std::size_t i) {
-    const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
-    const std::size_t length = m_ends[i] - begin;
-    m_bytes.erase(begin, length);
-    const auto later = m_ends.erase(m_ends.begin() + static_cast<std::ptrdiff_t>(i));
-    std::for_each(later, m_ends.end(), [length](std::size_t& end) { end -= length; });
+void NameList::truncate(std::size_t count) {
+    if (count >= size())
+        return;
+    m_bytes.resize(count == 0 ? 0 : m_ends[count - 1]);
+    m_ends.resize(count);
+}
+
+NameList NameList::takeRows(std::span<const std::size_t> rows) {
+    NameList taken;
+    if (rows.empty())
+        return taken;
+    std::size_t takenBytes = 0;
+    for (const std::size_t row : rows)
+        takenBytes += (*this)[row].size();
+    taken.reserve(takenBytes, rows.size());
+    // The kept names move down over the taken ones, in place: no second copy
+    // of a long list. Each name's end is read before its slot can be written.
+    std::size_t next = 0; // the next row to take
+    std::size_t begin = 0;
+    std::size_t keptBytes = 0;
+    std::size_t keptNames = 0;
+    for (std::size_t i = 0; i < size(); ++i) {
+        const std::size_t end = m_ends[i];
+        const std::string_view name(m_bytes.data() + begin, end - begin);
+        begin = end;
+        if (next < rows.size() && rows[next] == i) {
+            taken.push_back(name);
+            ++next;
+            continue;
+        }
+        std::memmove(m_bytes.data() + keptBytes, name.data(), name.size());
+        keptBytes += name.size();
+        m_ends[keptNames++] = keptBytes;
+    }
+    m_bytes.resize(keptBytes);
+    m_ends.resize(keptNames);
+    return taken;
+}
+
+void NameList::putBackRows(std::span<const std::size_t> rows, NameList&& names) {
+    NameList merged;
+    merged.reserve(bytes() + names.bytes(), size() + names.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        // The kept names that stood before this one.
+        while (merged.size() < rows[i] && kept < size())
+            merged.push_back((*this)[kept++]);
+        merged.push_back(names[i]);
+    }
+    while (kept < size())
+        merged.push_back((*this)[kept++]);
+    *this = std::move(merged);
+    names.clear();
 }
 
 void NameList::clear() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +45,14 @@ public:
     // currentFolder. False when a name is relative and currentFolder is empty
     // (unknown): nothing is added then.
     bool appendListed(std::string_view list, char separator, std::string_view currentFolder);
-    void erase(std::size_t i);
+    // Keeps the first count names and drops the rest.
+    void truncate(std::size_t count);
+    // Takes out the names of the given rows (ascending, each once) in one
+    // pass, and hands them back in their order.
+    NameList takeRows(std::span<const std::size_t> rows);
+    // Puts names back where takeRows() took them from: rows are the places
+    // they had then (ascending), one per name.
+    void putBackRows(std::span<const std::size_t> rows, NameList&& names);
     // Empties the list and gives its memory back.
     void clear();
 

@@ -25,6 +25,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QScopeGuard>
@@ -162,6 +163,7 @@ TForm1::TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const zembrot::Pro
     m_ui->Memo1->viewport()->setAcceptDrops(false);
 
     buildPopupMenu();
+    buildListPopupMenu();
     connectHandlers();
     connectPreview();
     guarded([this] { FormCreate(); });
@@ -277,6 +279,27 @@ void TForm1::buildPopupMenu() {
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] {
         guarded([this] { showPopupMenu(m_ui->Panel4->mapToGlobal(QPoint(8, 8))); });
+    });
+}
+
+// The list's own menu, over the list. Its Undo (also Ctrl+Z, anywhere in the
+// list view) takes back the last change to the list, a run's emptying too.
+void TForm1::buildListPopupMenu() {
+    m_listPopupMenu = new QMenu(this);
+    m_listPopupMenu->setObjectName(QStringLiteral("ListPopupMenu"));
+    QAction* undo = m_listPopupMenu->addAction(QStringLiteral("&Undo"));
+    undo->setObjectName(QStringLiteral("Undo1"));
+    undo->setShortcut(QKeySequence::Undo);
+    undo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    undo->setEnabled(m_fileList->canUndo());
+    m_ui->Panel1->addAction(undo);
+    connect(undo, &QAction::triggered, this, [this] { guarded([this] { m_fileList->undo(); }); });
+    connect(m_fileList, &FileListModel::undoAvailable, undo, &QAction::setEnabled);
+
+    QListView* list = m_ui->ListBox1;
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& pos) {
+        guarded([&] { m_listPopupMenu->popup(list->viewport()->mapToGlobal(pos)); });
     });
 }
 

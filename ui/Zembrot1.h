@@ -141,6 +141,7 @@ private:
     void updatePreview();
     void buildPopupMenu();
     void showPopupMenu(const QPoint& globalPos);
+    void buildListPopupMenu();
     // Runs the dialog with its kept state; the last name confirmed is kept.
     QStringList runDialog(const zembrot::FileDialogSetup& dialog);
     FileDialogState& dialogState(zembrot::DialogId dialog);
@@ -160,6 +161,7 @@ private:
     // The list must not change while a run reads it: drops are refused until it ends.
     bool m_runLasts = false;
     QMenu* m_popupMenu = nullptr;
+    QMenu* m_listPopupMenu = nullptr; // the file list view's own
     // Started by the first change not yet shown and not restarted by later
     // ones, so that steady typing still updates the preview ten times a second.
     QTimer* m_previewTimer = nullptr;

@@ -14,6 +14,9 @@ private slots:
     void shownDecodedKeptAsBytes();
     void changes_data();
     void changes();
+    void undoTakesBackTheLastChange_data();
+    void undoTakesBackTheLastChange();
+    void emptiedNamesStayWithWhoHoldsThem();
 };
 
 void TestFileListModel::shownDecodedKeptAsBytes_data() {
@@ -108,6 +111,89 @@ void TestFileListModel::changes() {
     QCOMPARE(NamesOf(model.names()), left);
     QCOMPARE(model.rowCount(), int(left.size()));
     QCOMPARE(model.rowCount(model.index(0)), 0); // a list: no row has children
+}
+
+void TestFileListModel::undoTakesBackTheLastChange_data() {
+    QTest::addColumn<QByteArrayList>("listed");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QByteArrayList>("afterUndo");
+    QTest::addColumn<bool>("undoable"); // before the undo
+
+    const QByteArrayList abcd{"/a", "/b", "/c", "/d"};
+    QTest::newRow("nothing changed since the names came: they go")
+        << abcd << QStringList{} << QByteArrayList{} << true;
+    QTest::newRow("an append: the added names go")
+        << abcd << QStringList{"append /e /f"} << abcd << true;
+    QTest::newRow("a removal: the name comes back where it stood")
+        << abcd << QStringList{"remove 1"} << abcd << true;
+    QTest::newRow("a run of removed rows") << abcd << QStringList{"remove 1 2"} << abcd << true;
+    QTest::newRow("scattered rows, the first and the last")
+        << abcd << QStringList{"remove 0 2 3"} << abcd << true;
+    QTest::newRow("every row") << abcd << QStringList{"remove 0 1 2 3"} << abcd << true;
+    QTest::newRow("a new order") << abcd << QStringList{"replace /d /c"} << abcd << true;
+    const QByteArrayList odd{"/caf\xe9 old.png", "/x\ny", "", "/a"};
+    QTest::newRow("the emptying, names byte for byte")
+        << odd << QStringList{"clear"} << odd << true;
+    QTest::newRow("only the last change") << abcd << QStringList{"append /e", "remove 0"}
+                                          << QByteArrayList{"/a", "/b", "/c", "/d", "/e"} << true;
+    QTest::newRow("one step: a second undo changes nothing")
+        << abcd << QStringList{"append /e", "remove 0", "undo"}
+        << QByteArrayList{"/a", "/b", "/c", "/d", "/e"} << false;
+    QTest::newRow("emptying an empty list is no change")
+        << QByteArrayList{} << QStringList{"clear"} << QByteArrayList{} << false;
+}
+
+// The names listed, each change in turn, then one undo.
+void TestFileListModel::undoTakesBackTheLastChange() {
+    QFETCH(QByteArrayList, listed);
+    QFETCH(QStringList, changes);
+    QFETCH(QByteArrayList, afterUndo);
+    QFETCH(bool, undoable);
+
+    FileListModel model;
+    QSignalSpy available(&model, &FileListModel::undoAvailable);
+    model.append(NameListOf(listed));
+    for (const QString& change : changes) {
+        QStringList words = change.split(QLatin1Char(' '));
+        const QString what = words.takeFirst();
+        QByteArrayList names;
+        std::vector<std::size_t> rows;
+        for (const QString& word : words) {
+            names << word.toUtf8();
+            rows.push_back(word.toULongLong());
+        }
+        if (what == QLatin1String("append"))
+            model.append(NameListOf(names));
+        else if (what == QLatin1String("replace"))
+            model.replace(NameListOf(names));
+        else if (what == QLatin1String("remove"))
+            model.removeEntries(rows);
+        else if (what == QLatin1String("clear"))
+            model.clear();
+        else
+            model.undo();
+    }
+    QCOMPARE(model.canUndo(), undoable);
+    QCOMPARE(available.isEmpty() ? false : available.last().first().toBool(), undoable);
+    model.undo();
+    QCOMPARE(NamesOf(model.names()), afterUndo);
+    QCOMPARE(model.rowCount(), int(afterUndo.size()));
+    QVERIFY(!model.canUndo());
+    QCOMPARE(available.isEmpty() ? false : available.last().first().toBool(), false);
+}
+
+// A run reads the names it emptied from the list after the list has moved on;
+// an undo then gives the list its own copy.
+void TestFileListModel::emptiedNamesStayWithWhoHoldsThem() {
+    FileListModel model;
+    model.append(NameListOf({"/a", "/b"}));
+    const std::shared_ptr<const zembrot::NameList> ran = model.clear();
+    QCOMPARE(NamesOf(*ran), (QByteArrayList{"/a", "/b"}));
+    QCOMPARE(model.count(), std::size_t(0));
+    model.undo();
+    QCOMPARE(NamesOf(model.names()), (QByteArrayList{"/a", "/b"}));
+    QCOMPARE(NamesOf(*ran), (QByteArrayList{"/a", "/b"}));
+    QVERIFY(&model.names() != ran.get());
 }
 
 QTEST_APPLESS_MAIN(TestFileListModel)

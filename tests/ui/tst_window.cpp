@@ -122,6 +122,9 @@ private slots:
     void insertOpensDialog_data();
     void insertOpensDialog();
     void otherKeysLeftToList();
+    void undoAfterRun();
+    void listPopupUndo_data();
+    void listPopupUndo();
     void scriptLoadSaveRoundTrip_data();
     void scriptLoadSaveRoundTrip();
     void scriptLoadErrorKeepsText();
@@ -1470,6 +1473,81 @@ void TestWindow::insertOpensDialog() {
     QCOMPARE(text("TotF"), QStringLiteral("0"));
     press("SpeedButton1");
     QCOMPARE(text("TotF"), QString::number(expected.size()));
+}
+
+// The run empties the list as designed; Ctrl+Z in the list view brings back
+// the names of that run, in order and byte for byte.
+void TestWindow::undoAfterRun() {
+    createWindow();
+    const QByteArrayList names{"/data/a.txt", "/data/caf\xe9 old.png", "/x\ny", "/data/a.txt"};
+    m_form->WMDropFiles(NameListOf(names));
+    memo()->setPlainText(QStringLiteral("echo $1"));
+    press("SpeedButton8");
+    QCOMPARE(listed(), QByteArrayList{});
+    QCOMPARE(text("TotF"), QStringLiteral("0"));
+
+    press("SpeedButton7");
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(listed(), names);
+    QCOMPARE(list()->model()->rowCount(), int(names.size()));
+    // One step: a second Ctrl+Z takes nothing more back.
+    QTest::keyClick(list(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(listed(), names);
+    press("SpeedButton1");
+    QCOMPARE(text("TotF"), QStringLiteral("4"));
+}
+
+void TestWindow::listPopupUndo_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QByteArrayList>("afterUndo");
+
+    QTest::newRow("a Delete") << "delete" << QByteArrayList{"/a", "/b", "/c"};
+    QTest::newRow("a drop") << "drop" << QByteArrayList{"/a", "/b", "/c"};
+    QTest::newRow("names from the dialog") << "dialog" << QByteArrayList{"/a", "/b", "/c"};
+}
+
+// The list's own menu has Undo, enabled only when there is a change to take back.
+void TestWindow::listPopupUndo() {
+    QFETCH(QString, change);
+    QFETCH(QByteArrayList, afterUndo);
+    createWindow();
+    press("SpeedButton7");
+    auto* undo = m_form->findChild<QAction*>(QStringLiteral("Undo1"));
+    QVERIFY(undo);
+    QVERIFY(!undo->isEnabled());
+    m_form->WMDropFiles(NameListOf({"/a", "/b", "/c"}));
+    undo->trigger();
+    QCOMPARE(listed(), QByteArrayList{});
+    m_form->WMDropFiles(NameListOf({"/a", "/b", "/c"}));
+    QVERIFY(undo->isEnabled());
+
+    if (change == QLatin1String("delete")) {
+        list()->setFocus();
+        selectRow(1);
+        QTest::keyClick(list(), Qt::Key_Delete);
+        QCOMPARE(listed(), (QByteArrayList{"/a", "/c"}));
+    } else if (change == QLatin1String("drop")) {
+        m_form->WMDropFiles(NameListOf({"/d"}));
+    } else {
+        m_dialogs->answers.push_back({QStringLiteral("/e"), QStringLiteral("/f")});
+        press("SpeedButton3");
+        QCOMPARE(listed().size(), 5);
+    }
+
+    QWidget* view = list()->viewport();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            view->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(view, &event);
+    auto* menu = child<QMenu>("ListPopupMenu");
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(menu->actions().contains(undo));
+    QCOMPARE(undo->text(), QStringLiteral("&Undo"));
+    QCOMPARE(undo->shortcut(), QKeySequence(QKeySequence::Undo));
+    menu->close();
+    undo->trigger();
+    QCOMPARE(listed(), afterUndo);
+    QVERIFY(!undo->isEnabled());
 }
 
 void TestWindow::otherKeysLeftToList() {
