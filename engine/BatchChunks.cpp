@@ -65,7 +65,7 @@ BatchChunk& OrderedChunks::handOver(BatchChunk& chunk) {
     return takeFree(chunk.owner, lock);
 }
 
-int OrderedChunks::writeInOrder(std::size_t blocks, int fd, WriteFunction write) {
+int OrderedChunks::writeInOrder(std::size_t blocks, FileReplacement& file) {
     std::size_t block = 0;
     std::size_t index = 0;
     std::unique_lock lock(m_mutex);
@@ -93,7 +93,7 @@ int OrderedChunks::writeInOrder(std::size_t blocks, int fd, WriteFunction write)
         // Read before the chunk goes back: its owner may fill it again at once.
         const bool endsBlock = chunk->endsBlock;
         lock.unlock();
-        const int error = WriteAll(fd, {chunk->data.get(), chunk->used}, write);
+        const int error = file.write({chunk->data.get(), chunk->used});
         lock.lock();
         Owner& owner = m_owners[chunk->owner];
         owner.free.push_back(chunk);
@@ -125,7 +125,7 @@ void OrderedChunks::stop() {
 }
 
 BatchChunk& DirectChunkWriter::handOver(BatchChunk& chunk) {
-    if (const int error = WriteAll(m_fd, {chunk.data.get(), chunk.used}, m_write))
+    if (const int error = m_file.write({chunk.data.get(), chunk.used}))
         throw Error(IoErrorText(error, m_path));
     chunk.used = 0;
     return chunk;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FileIo.h"
+#include "platform/FileReplacement.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -53,7 +53,7 @@ public:
 
     // Writes the chunks of blocks 0 .. blocks - 1 in order. Returns 0, the
     // errno of a failed write, or ECANCELED when the run was stopped.
-    int writeInOrder(std::size_t blocks, int fd, WriteFunction write);
+    int writeInOrder(std::size_t blocks, FileReplacement& file);
     // Ends the run: every waiting thread returns (handOver() by throwing Stopped).
     void stop();
 
@@ -89,17 +89,15 @@ private:
 // full, and reused. Throws Error with the input/output text for path.
 class DirectChunkWriter final : public ChunkSink {
 public:
-    DirectChunkWriter(int fd, const std::string& path, WriteFunction write)
-        : m_fd(fd)
-        , m_path(path)
-        , m_write(write) {}
+    DirectChunkWriter(FileReplacement& file, const std::string& path)
+        : m_file(file)
+        , m_path(path) {}
 
     BatchChunk& handOver(BatchChunk& chunk) override;
 
 private:
-    int m_fd;
+    FileReplacement& m_file;
     const std::string& m_path;
-    WriteFunction m_write;
 };
 
 // A chunk with room for chunkSize bytes.

@@ -18,10 +18,10 @@ namespace {
 constexpr std::size_t kChunksPerThread = 3;
 constexpr std::size_t kSampledNames = 64;
 
-// A batch is made to be run at once: it is not flushed to disk first, which
-// for a large one would take longer than making it.
-constexpr FileReplacement::Options kBatchFile{
-    .newFileMode = 0777, .syncToDisk = false, .deviceInPlace = true};
+// A new batch's blocks are reserved this far ahead of the writes: on a file
+// system with delayed allocation (ext4) that halves the time of the writes,
+// and a rename over the old batch no longer flushes the new one first.
+constexpr std::size_t kReserveAhead = std::size_t{8} << 20;
 
 // Names per block, so that a block's bytes about fill a chunk, judged by the
 // first names.
@@ -49,15 +49,17 @@ private:
 };
 
 void ExpandOnOneThread(const ScriptTemplate& script, std::size_t count, const NameAt& nameAt,
-                       int fd, const std::string& path, const BatchWriteOptions& options) {
-    DirectChunkWriter sink(fd, path, options.write);
+                       FileReplacement& file, const std::string& path,
+                       const BatchWriteOptions& options) {
+    DirectChunkWriter sink(file, path);
     BatchChunk chunk = MakeChunk(options.chunkSize);
     BlockExpander expander(script, nameAt, sink, chunk);
     expander.expandBlock(0, 0, count);
 }
 
-void ExpandOnThreads(const ScriptTemplate& script, std::size_t count, const NameAt& nameAt, int fd,
-                     const std::string& path, const BatchWriteOptions& options, std::size_t threads,
+void ExpandOnThreads(const ScriptTemplate& script, std::size_t count, const NameAt& nameAt,
+                     FileReplacement& file, const std::string& path,
+                     const BatchWriteOptions& options, std::size_t threads,
                      std::size_t namesPerBlock) {
     const std::size_t blocks = (count + namesPerBlock - 1) / namesPerBlock;
     OrderedChunks chunks(threads, kChunksPerThread, options.chunkSize);
@@ -70,7 +72,7 @@ void ExpandOnThreads(const ScriptTemplate& script, std::size_t count, const Name
     InParallel(threads + 1, [&](std::size_t part) {
         if (part == 0) {
             const StopOnExit stop(chunks);
-            error = chunks.writeInOrder(blocks, fd, options.write);
+            error = chunks.writeInOrder(blocks, file);
             return;
         }
         try {
@@ -89,17 +91,17 @@ void ExpandOnThreads(const ScriptTemplate& script, std::size_t count, const Name
         throw Error(IoErrorText(error, path));
 }
 
-void Expand(const ScriptTemplate& script, std::size_t count, const NameAt& nameAt, int fd,
-            const std::string& path, const BatchWriteOptions& options) {
+void Expand(const ScriptTemplate& script, std::size_t count, const NameAt& nameAt,
+            FileReplacement& file, const std::string& path, const BatchWriteOptions& options) {
     std::size_t threads = options.threads;
     if (threads == 0)
         threads = WorkerThreads();
     const std::size_t namesPerBlock = NamesPerBlock(script, count, nameAt, options.chunkSize);
     threads = std::min(threads, (count + namesPerBlock - 1) / namesPerBlock);
     if (threads <= 1)
-        ExpandOnOneThread(script, count, nameAt, fd, path, options);
+        ExpandOnOneThread(script, count, nameAt, file, path, options);
     else
-        ExpandOnThreads(script, count, nameAt, fd, path, options, threads, namesPerBlock);
+        ExpandOnThreads(script, count, nameAt, file, path, options, threads, namesPerBlock);
 }
 
 } // namespace
@@ -108,11 +110,27 @@ void WriteBatchFile(const std::string& path, std::string_view script, std::size_
                     const NameAt& nameAt, PathStyle style, const BatchWriteOptions& options) {
     const ScriptTemplate compiled(script, style);
     FileReplacement file;
-    if (const int error = file.open(path, kBatchFile))
+    // A batch is made to be run at once: it is not flushed to disk first, which
+    // for a large one would take longer than making it.
+    const FileReplacement::Options fileOptions{.newFileMode = 0777,
+                                               .syncToDisk = false,
+                                               .deviceInPlace = true,
+                                               .reserveAhead = kReserveAhead,
+                                               .calls = options.calls};
+    if (const int error = file.open(path, fileOptions))
         throw Error(IoErrorText(error, path));
+    // In place, a full disk must show before a byte of the old batch changes:
+    // only this way pays for the batch's exact size.
+    if (file.way() == FileReplacement::Way::InPlace) {
+        std::uint64_t size = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            size += compiled.expandedSize(compiled.fieldsOf(nameAt(i)));
+        if (const int error = file.reserve(size))
+            throw Error(IoErrorText(error, path));
+    }
     // The file is closed, or removed after a failure, only when every thread
     // writing to it has ended: Expand() returns or throws after that.
-    Expand(compiled, count, nameAt, file.fd(), path, options);
+    Expand(compiled, count, nameAt, file, path, options);
     if (const int error = file.commit())
         throw Error(IoErrorText(error, path));
 }

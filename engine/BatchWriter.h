@@ -2,7 +2,7 @@
 
 #include "core/PathStyle.h"
 #include "engine/NameAt.h"
-#include "platform/FileIo.h"
+#include "platform/FileReplacement.h"
 
 #include <cstddef>
 #include <string>
@@ -18,19 +18,23 @@ struct BatchWriteOptions {
     unsigned threads = 0;
     // The bytes one thread makes before the writer takes them.
     std::size_t chunkSize = std::size_t{1} << 20;
-    WriteFunction write = WriteSome;
+    // The file's system calls, which tests replace with failing ones.
+    FileReplacement::Calls calls{};
 };
 
 // Writes the batch file at path: the script's expansion for names 0 ..
 // count - 1, one after another. The names are expanded in blocks on several
 // threads, and one writer writes the blocks in order. The batch goes into a
-// new file beside the old one, renamed over it at the end, so a failed run
-// leaves the old batch whole and a batch still running keeps its own file; a
-// character device (/dev/null) is written as it is, other special files are
-// refused. A new file is executable (0777 less the umask); an old one keeps
-// its mode. Throws Error with the input/output text on a failure to create,
-// write or close the file, or what nameAt throws; every thread of the run has
-// ended by then, and the new file is gone.
+// new file that takes the old one's place only when complete, so a failed or
+// killed run leaves the old batch whole and nothing beside it, and a batch
+// still running keeps its own file. Where the folder takes no new file, the
+// batch is written in place once its whole size is reserved, so that a full
+// disk leaves the old batch whole too. A character device (/dev/null) is
+// written as it is, other special files are refused. A new file is executable
+// (0777 less the umask); an old one keeps its mode. Throws Error with the
+// input/output text on a failure to create, write or close the file, or what
+// nameAt throws; every thread of the run has ended by then, and the new file
+// is gone.
 void WriteBatchFile(const std::string& path, std::string_view script, std::size_t count,
                     const NameAt& nameAt, PathStyle style, const BatchWriteOptions& options = {});
 

@@ -502,7 +502,7 @@ void TestBatchRun::noWriteAfterTheClose() {
     QCOMPARE(ErrorOf([&] {
                  zembrot::WriteBatchFile(m_programDir + "run.bat", "copy \"$1\" \"$3/$4.bak\"",
                                          names.size(), nameAt, zembrot::PathStyle::Posix,
-                                         {4, 4096, &SlowWriteThatSeesTheClose});
+                                         {4, 4096, {&SlowWriteThatSeesTheClose}});
              }),
              QString("the list changed"));
     // Every thread of the run has ended, so none can write after the close.
