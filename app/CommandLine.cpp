@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/ProgramName.h"
+#include "core/DesignedTexts.h"
 #include "core/NameList.h"
 #include "core/PathStyle.h"
 
@@ -213,7 +214,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv,
     if (const std::optional<std::string> missing = MissingOption(parser, options))
         return Refusal(*missing);
     if (!currentFolder && NeedsCurrentFolder(parser, options))
-        return Refusal(std::string(kNoCurrentFolderText));
+        return Refusal(std::string(zembrot::kNoCurrentFolderText));
 
     CommandLine line;
     line.action = parser.isSet(options.output) ? CommandLine::Action::WriteBatch

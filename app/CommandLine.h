@@ -5,10 +5,6 @@
 #include <string_view>
 #include <vector>
 
-// Why relative names are refused when the current folder is unknown.
-inline constexpr std::string_view kNoCurrentFolderText =
-    "Cannot find the current folder for the relative names";
-
 // What the command line asks for. Names and paths are the bytes of argv, so
 // a name that is not UTF-8 stays as it is; relative ones are made absolute
 // against the current folder at start.

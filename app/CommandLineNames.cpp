@@ -3,77 +3,87 @@
 #include "app/CommandLine.h"
 #include "core/DesignedTexts.h"
 #include "core/Error.h"
-#include "core/PathStyle.h"
+#include "core/Parallel.h"
+#include "engine/NamesInMemory.h"
 
-#include <string>
+#include <algorithm>
+#include <string_view>
 
 namespace {
 
-// The --names-from list as read: a file, or standard input for "-".
-void ReadList(const std::string& list, zembrot::FileContents& contents) {
-    const int error = list == "-" ? contents.readStandardInput() : contents.readFile(list);
-    if (error != 0)
-        throw zembrot::Error(zembrot::CannotOpenFileText(list));
-}
-
-[[noreturn]] void RefuseRelativeNames() {
-    throw zembrot::Error(std::string(kNoCurrentFolderText));
-}
+// Names read from the list a window's worth at a time.
+constexpr std::size_t kNamesPerRead = 65536;
 
 } // namespace
 
+// The operands' names, then the list's, through a reader of each.
+class CommandLineNames::Reader final : public zembrot::NameReader {
+public:
+    explicit Reader(const CommandLineNames& names)
+        : m_operands(names.m_operands)
+        , m_operandReader(m_operands.reader())
+        , m_listed(names.m_listed ? names.m_listed->reader() : nullptr) {}
+
+    std::span<const std::string_view> names(std::size_t first, std::size_t count) override {
+        const std::size_t operands = m_operands.count(1);
+        if (first >= operands)
+            return m_listed->names(first - operands, count);
+        if (first + count <= operands)
+            return m_operandReader->names(first, count);
+        m_both.clear();
+        for (const std::string_view name : m_operandReader->names(first, operands - first))
+            m_both.push_back(name);
+        for (const std::string_view name : m_listed->names(0, first + count - operands))
+            m_both.push_back(name);
+        return m_both;
+    }
+
+private:
+    zembrot::NamesInMemory<zembrot::NameList> m_operands;
+    std::unique_ptr<zembrot::NameReader> m_operandReader;
+    std::unique_ptr<zembrot::NameReader> m_listed;
+    std::vector<std::string_view> m_both;
+};
+
 CommandLineNames::CommandLineNames(const CommandLine& line) {
     for (const std::string& file : line.files)
-        m_copies.pushAbsolute(file, line.currentFolder);
-
-    zembrot::NameViews listed;
-    if (line.namesFrom) {
-        ReadList(*line.namesFrom, m_list);
-        // The names are kept where the split left them and empty ones are
-        // dropped; a relative one is copied, made absolute, and marked to be
-        // pointed at its copy once the copies no longer move.
-        listed = zembrot::SplitNames(m_list.bytes(), line.nameSeparator);
-        std::size_t kept = 0;
-        for (zembrot::NameView name : listed) {
-            if (name.empty())
-                continue;
-            if (!zembrot::IsAbsolute(name)) {
-                if (line.currentFolder.empty())
-                    RefuseRelativeNames();
-                m_copies.pushAbsolute(name, line.currentFolder);
-                name = {nullptr, 0};
-            }
-            listed[kept++] = name;
-        }
-        listed.resize(kept);
-    }
-
-    std::size_t copy = line.files.size();
-    for (zembrot::NameView& name : listed) {
-        if (!name.data) {
-            const std::string_view made = m_copies[copy++];
-            name = {made.data(), made.size()};
-        }
-    }
-    if (line.files.empty()) {
-        m_names = std::move(listed);
+        m_operands.pushAbsolute(file, line.currentFolder);
+    if (!line.namesFrom)
         return;
+    const std::string& list = *line.namesFrom;
+    if ((list == "-" ? m_list.openStandardInput() : m_list.openFile(list)) != 0)
+        throw zembrot::Error(zembrot::CannotOpenFileText(list));
+    m_listed.emplace(m_list, list, line.nameSeparator, line.currentFolder);
+}
+
+std::size_t CommandLineNames::count(std::size_t threads) {
+    m_listedCount = m_listed ? m_listed->count(threads) : 0;
+    return m_operands.size() + m_listedCount;
+}
+
+std::vector<std::string> CommandLineNames::first(std::size_t count) const {
+    std::vector<std::string> names = zembrot::NamesInMemory(m_operands).first(count);
+    if (m_listed && names.size() < count) {
+        for (std::string& name : m_listed->first(count - names.size()))
+            names.push_back(std::move(name));
     }
-    m_names.reserve(line.files.size() + listed.size());
-    for (std::size_t i = 0; i < line.files.size(); ++i)
-        m_names.push_back({m_copies[i].data(), m_copies[i].size()});
-    m_names.insert(m_names.end(), listed.begin(), listed.end());
+    return names;
+}
+
+std::unique_ptr<zembrot::NameReader> CommandLineNames::reader() const {
+    return std::make_unique<Reader>(*this);
 }
 
 zembrot::NameList WindowNames(const CommandLine& line) {
-    zembrot::NameList names;
-    for (const std::string& file : line.files)
-        names.pushAbsolute(file, line.currentFolder);
-    if (line.namesFrom) {
-        zembrot::FileContents list;
-        ReadList(*line.namesFrom, list);
-        if (!names.appendListed(list.bytes(), line.nameSeparator, line.currentFolder))
-            RefuseRelativeNames();
+    CommandLineNames names(line);
+    const std::size_t count = names.count(zembrot::WorkerThreads());
+    zembrot::NameList list;
+    list.reserve(static_cast<std::size_t>(names.bytes()), count);
+    const std::unique_ptr<zembrot::NameReader> reader = names.reader();
+    for (std::size_t first = 0; first < count; first += kNamesPerRead) {
+        for (const std::string_view name :
+             reader->names(first, std::min(kNamesPerRead, count - first)))
+            list.push_back(name);
     }
-    return names;
+    return list;
 }

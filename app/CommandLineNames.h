@@ -1,39 +1,52 @@
 #pragma once
 
 #include "core/NameList.h"
-#include "core/NameSplit.h"
+#include "engine/NameSource.h"
+#include "engine/NamesListed.h"
 #include "platform/FileContents.h"
 
 #include <cstddef>
-#include <string_view>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 struct CommandLine;
 
 // The names a command line gives, for a run without a window: the FILE
 // operands, then the names of its --names-from list, in order, each absolute.
-// The list stays in memory as it was read (a regular file is mapped) for as
-// long as these names live, and its absolute names are views into it: a
-// million names cost little more than their bytes, and reading them little
-// more than finding their ends. Only relative names are copied, made absolute.
-class CommandLineNames final {
+// The list is read where it lies, a block at a time, by the run's threads: it
+// is never held whole (unless it comes through a pipe) and never indexed, so a
+// run over a million names starts writing within milliseconds and takes
+// little memory beyond the blocks being read.
+class CommandLineNames final : public zembrot::NameSource {
 public:
-    // Throws zembrot::Error "Cannot open file <list>" when the list cannot be
-    // read, and kNoCurrentFolderText when it holds a relative name and the
-    // current folder is unknown.
+    // Opens the list. Throws zembrot::Error "Cannot open file <list>" when it
+    // cannot be read.
     explicit CommandLineNames(const CommandLine& line);
     CommandLineNames(const CommandLineNames&) = delete;
     CommandLineNames& operator=(const CommandLineNames&) = delete;
 
-    std::size_t size() const { return m_names.size(); }
-    std::string_view operator[](std::size_t index) const { return m_names[index]; }
+    // Throws, besides what NamesListed throws, kNoCurrentFolderText when the
+    // list holds a relative name and the current folder is unknown.
+    std::size_t count(std::size_t threads) override;
+    std::vector<std::string> first(std::size_t count) const override;
+    std::unique_ptr<zembrot::NameReader> reader() const override;
+
+    // At least the bytes of the names, when none of the list's is relative.
+    std::uint64_t bytes() const { return m_operands.bytes() + m_list.size(); }
 
 private:
+    class Reader;
+
+    zembrot::NameList m_operands; // made absolute
     zembrot::FileContents m_list;
-    zembrot::NameList m_copies; // the operands, then the list's relative names made absolute
-    zembrot::NameViews m_names; // every name, into m_list or m_copies
+    std::optional<zembrot::NamesListed> m_listed;
+    std::size_t m_listedCount = 0;
 };
 
-// The same names in the window's own list, their bytes copied once: the list
-// file is let go before this returns, so that nothing the window holds points
-// into a file that another program may cut short. Throws as above.
+// The same names in the window's own list, their bytes copied once; nothing
+// the window holds points into the list file, which another program may cut
+// short while the window is open. Throws as above.
 zembrot::NameList WindowNames(const CommandLine& line);

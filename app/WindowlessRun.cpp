@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/CommandLineNames.h"
 #include "core/Error.h"
+#include "core/Parallel.h"
 #include "engine/BatchRun.h"
 #include "platform/SystemLauncher.h"
 #include "ui/ScriptFile.h"
@@ -27,12 +28,12 @@ std::string ScriptBytes(const CommandLine& line) {
 int RunWithoutWindow(const CommandLine& line) {
     try {
         const std::string script = ScriptBytes(line);
-        const CommandLineNames names(line);
+        CommandLineNames names(line);
         // What Run Process does in the Save mode, with --output as the answer
         // of the batch-file dialog; nothing is started from the run.
         zembrot::RunRequest request;
-        request.fileCount = names.size();
-        request.nameAt = [&names](std::size_t i) { return names[i]; };
+        request.fileCount = names.count(zembrot::WorkerThreads());
+        request.names = &names;
         request.script = script;
         request.mode = zembrot::kSaveMode;
         request.askBatchFile = [&line] { return line.outputFile; };

@@ -6,6 +6,7 @@
 //   build/bench/engine_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "bench/Names.h"
 #include "engine/BatchRun.h"
+#include "engine/NamesInMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,8 +44,9 @@ void RunOver(benchmark::State& state, const std::string& script, bool dollars) {
     // every iteration; the dialog names the file.
     const zembrot::NameList names = zembrot::bench::RealisticNames(count, dollars);
     zembrot::RunRequest request;
+    const zembrot::NamesInMemory source(names);
     request.fileCount = names.size();
-    request.nameAt = [&names](std::size_t i) { return names[i]; };
+    request.names = &source;
     request.script = script;
     request.mode = zembrot::kSaveMode;
     request.style = zembrot::PathStyle::Posix;

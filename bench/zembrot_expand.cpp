@@ -1,10 +1,14 @@
 // The run's expansion from the command line, for comparing with other tools:
 //   zembrot_expand NAMES SCRIPT OUT   writes the batch for the names (one a line)
 //   zembrot_expand --names N          prints N generated names
+//   zembrot_expand --dollar-names N   prints N generated names that all hold "$"
+// The names are read as the program without a window reads a list: a block
+// at a time, where the file lies.
 #include "bench/Names.h"
 #include "core/Error.h"
-#include "core/NameSplit.h"
+#include "core/Parallel.h"
 #include "engine/BatchWriter.h"
+#include "engine/NamesListed.h"
 #include "platform/FileContents.h"
 #include "platform/FileIo.h"
 
@@ -16,18 +20,21 @@
 #include <string_view>
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string_view(argv[1]) == "--names") {
+    if (argc == 3 &&
+        (std::string_view(argv[1]) == "--names" || std::string_view(argv[1]) == "--dollar-names")) {
+        const bool dollars = std::string_view(argv[1]) == "--dollar-names";
         const std::size_t count = std::strtoull(argv[2], nullptr, 10);
         std::string out;
         for (std::size_t i = 0; i < count; ++i) {
-            out += zembrot::bench::RealisticName(i);
+            out += zembrot::bench::RealisticName(i, dollars);
             out += '\n';
         }
         std::fwrite(out.data(), 1, out.size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     if (argc != 4) {
-        std::cerr << "usage: zembrot_expand NAMES SCRIPT OUT | zembrot_expand --names N\n";
+        std::cerr << "usage: zembrot_expand NAMES SCRIPT OUT | zembrot_expand --names N"
+                     " | zembrot_expand --dollar-names N\n";
         return 2;
     }
 
@@ -36,18 +43,15 @@ int main(int argc, char** argv) {
         std::cerr << "zembrot_expand: cannot read " << argv[2] << '\n';
         return 1;
     }
-    // The names as the windowless run holds them: a regular file is mapped.
-    zembrot::FileContents names;
-    if (names.readFile(argv[1]) != 0) {
+    zembrot::FileContents list;
+    if (list.openFile(argv[1]) != 0) {
         std::cerr << "zembrot_expand: cannot read " << argv[1] << '\n';
         return 1;
     }
-    const zembrot::NameViews lines = zembrot::SplitNames(names.bytes(), '\n');
     try {
-        zembrot::WriteBatchFile(
-            argv[3], script, lines.size(),
-            [&lines](std::size_t i) { return std::string_view(lines[i]); },
-            zembrot::PathStyle::Posix);
+        zembrot::NamesListed names(list, argv[1], '\n', "/");
+        const std::size_t count = names.count(zembrot::WorkerThreads());
+        zembrot::WriteBatchFile(argv[3], script, count, names, zembrot::PathStyle::Posix);
     } catch (const zembrot::Error& error) {
         std::cerr << "zembrot_expand: " << error.what() << '\n';
         return 1;

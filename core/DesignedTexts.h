@@ -18,6 +18,10 @@ inline constexpr std::string_view kVersionText = "Zembrot Version 1.00 BETA";
 inline constexpr std::string_view kNoFilesText = "No Files have been selected to process";
 inline constexpr std::string_view kNoScriptText = "No script exists to process";
 
+// Why relative names are refused when the current folder is unknown.
+inline constexpr std::string_view kNoCurrentFolderText =
+    "Cannot find the current folder for the relative names";
+
 // A script file longer than the editor takes.
 inline constexpr std::string_view kScriptTooLargeText = "Text greater than 32K";
 
@@ -67,6 +71,20 @@ constexpr std::string_view IoErrorText(IoError error) {
         break;
     }
     return "Invalid numeric input";
+}
+
+// A name that no file can have: it holds a NUL byte, shown as "\0" (an
+// error text is a C string, which would end there).
+inline std::string InvalidNameText(std::string_view name) {
+    std::string text(IoErrorText(IoError::InvalidFilename));
+    text += ": ";
+    for (const char c : name) {
+        if (c == '\0')
+            text += "\\0";
+        else
+            text += c;
+    }
+    return text;
 }
 
 // Any other input/output error, by its number.

@@ -29,19 +29,6 @@ AbsoluteParts PartsOf(std::string_view name, std::string_view currentFolder) {
     return {currentFolder, slash ? "/" : "", name};
 }
 
-// Calls visit(name) for each name of a list that is not empty.
-template <class Visit> void ForEachListed(std::string_view list, char separator, Visit&& visit) {
-    while (!list.empty()) {
-        const void* found = std::memchr(list.data(), separator, list.size());
-        const std::size_t end =
-            found ? static_cast<std::size_t>(static_cast<const char*>(found) - list.data())
-                  : list.size();
-        if (end > 0)
-            visit(list.substr(0, end));
-        list.remove_prefix(std::min(end + 1, list.size()));
-    }
-}
-
 } // namespace
 
 std::string AbsoluteName(std::string_view name, std::string_view currentFolder) {
@@ -66,25 +53,6 @@ void NameList::pushAbsolute(std::string_view name, std::string_view currentFolde
     const AbsoluteParts parts = PartsOf(name, currentFolder);
     m_bytes.append(parts.folder).append(parts.slash).append(parts.name);
     m_ends.push_back(m_bytes.size());
-}
-
-bool NameList::appendListed(std::string_view list, char separator, std::string_view currentFolder) {
-    // One look to count and check, so that the copy is made in one block of
-    // the right size, and nothing is added when a name cannot be placed.
-    std::size_t bytes = 0;
-    std::size_t names = 0;
-    bool placeable = true;
-    ForEachListed(list, separator, [&](std::string_view name) {
-        placeable = placeable && (IsAbsolute(name) || !currentFolder.empty());
-        bytes += PartsOf(name, currentFolder).size();
-        ++names;
-    });
-    if (!placeable)
-        return false;
-    reserve(bytes, names);
-    ForEachListed(list, separator,
-                  [&](std::string_view name) { pushAbsolute(name, currentFolder); });
-    return true;
 }
 
 void NameList::append(NameList&& other) {

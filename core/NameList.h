@@ -39,12 +39,6 @@ public:
     void pushAbsolute(std::string_view name, std::string_view currentFolder);
     // Moves the other list's names behind these, leaving it empty.
     void append(NameList&& other);
-    // Adds the names of a list, each ended by separator ("\n", or "\0" as
-    // find -print0 writes them; the last needs none), copying their bytes
-    // once: empty names are skipped, relative ones made absolute against
-    // currentFolder. False when a name is relative and currentFolder is empty
-    // (unknown): nothing is added then.
-    bool appendListed(std::string_view list, char separator, std::string_view currentFolder);
     // Keeps the first count names and drops the rest.
     void truncate(std::size_t count);
     // Takes out the names of the given rows (ascending, each once) in one

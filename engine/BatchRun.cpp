@@ -45,7 +45,7 @@ RunOutcome RunBatch(const RunRequest& request, std::string& batchFilePath) {
         batchFilePath = std::move(*chosen);
     }
 
-    WriteBatchFile(batchFilePath, request.script, request.fileCount, request.nameAt, request.style);
+    WriteBatchFile(batchFilePath, request.script, request.fileCount, *request.names, request.style);
     outcome.batchFile = batchFilePath;
     outcome.result = RunOutcome::Result::Written;
 

@@ -2,7 +2,7 @@
 
 #include "core/BatchMode.h"
 #include "core/PathStyle.h"
-#include "engine/NameAt.h"
+#include "engine/NameSource.h"
 
 #include <cstddef>
 #include <functional>
@@ -17,8 +17,9 @@ class Launcher;
 // What one press of "Run Process" needs. Strings are bytes: file names as the
 // file system spells them, the script in its own encoding.
 struct RunRequest {
+    // The listed names, in order, counted (NameSource::count) into fileCount.
     std::size_t fileCount = 0;
-    NameAt nameAt;           // the listed names, in order
+    const NameSource* names = nullptr;
     std::string_view script; // lines separated by CR LF
     BatchMode mode = kExecuteMode;
     PathStyle style = kNativePathStyle;

@@ -5,48 +5,54 @@
 
 namespace zembrot {
 
-void BlockExpander::expandBlock(std::size_t block, std::size_t begin, std::size_t end) {
-    m_block = block;
-    m_index = 0;
-    for (std::size_t i = begin; i < end; ++i)
-        add(m_nameAt(i));
-    handOver(true);
-}
+BlockExpander::BlockExpander(const ScriptTemplate& script, std::size_t chunkSize)
+    : m_script(script)
+    , m_chunk(std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(chunkSize, 1)))
+    , m_capacity(std::max<std::size_t>(chunkSize, 1)) {}
 
-void BlockExpander::add(std::string_view fullName) {
-    const FileFields fields = m_script.fieldsOf(fullName);
-    const TemplateVariant& variant = m_script.variantFor(fields);
-    const std::size_t size = variant.size(fields);
-    if (size > m_chunk->capacity - m_chunk->used) {
-        if (size > m_chunk->capacity) {
-            addPieces(variant, fields);
-            return;
+void BlockExpander::expand(std::span<const std::string_view> names, ChunkSink& sink) {
+    for (const std::string_view name : names) {
+        const FileFields fields = m_script.fieldsOf(name);
+        const TemplateVariant& variant = m_script.variantFor(fields);
+        const std::size_t size = variant.size(fields);
+        if (size > m_capacity - m_used) {
+            flush(sink);
+            if (size > m_capacity) {
+                addPieces(variant, fields, sink);
+                continue;
+            }
         }
-        handOver(false);
+        variant.write(fields, m_chunk.get() + m_used);
+        m_used += size;
     }
-    variant.write(fields, m_chunk->data.get() + m_chunk->used);
-    m_chunk->used += size;
 }
 
-void BlockExpander::addPieces(const TemplateVariant& variant, const FileFields& fields) {
-    variant.forEachPiece(fields, [this](const ExpansionPiece& piece) {
+void BlockExpander::flush(ChunkSink& sink) {
+    if (m_used > 0)
+        sink.write({m_chunk.get(), m_used});
+    m_used = 0;
+}
+
+void BlockExpander::addPieces(const TemplateVariant& variant, const FileFields& fields,
+                              ChunkSink& sink) {
+    variant.forEachPiece(fields, [&](const ExpansionPiece& piece) {
         std::string_view bytes = piece.bytes;
         while (!bytes.empty()) {
-            if (m_chunk->used == m_chunk->capacity)
-                handOver(false);
-            const std::size_t room = std::min(m_chunk->capacity - m_chunk->used, bytes.size());
-            std::memcpy(m_chunk->data.get() + m_chunk->used, bytes.data(), room);
-            m_chunk->used += room;
+            if (m_used == m_capacity)
+                flush(sink);
+            const std::size_t room = std::min(m_capacity - m_used, bytes.size());
+            std::memcpy(m_chunk.get() + m_used, bytes.data(), room);
+            m_used += room;
             bytes.remove_prefix(room);
         }
     });
 }
 
-void BlockExpander::handOver(bool endsBlock) {
-    m_chunk->block = m_block;
-    m_chunk->index = m_index++;
-    m_chunk->endsBlock = endsBlock;
-    m_chunk = &m_sink.handOver(*m_chunk);
+std::uint64_t ExpandedBytes(const ScriptTemplate& script, std::span<const std::string_view> names) {
+    std::uint64_t bytes = 0;
+    for (const std::string_view name : names)
+        bytes += script.expandedSize(script.fieldsOf(name));
+    return bytes;
 }
 
 } // namespace zembrot

@@ -1,42 +1,46 @@
 #pragma once
 
-#include "engine/BatchChunks.h"
-#include "engine/NameAt.h"
 #include "engine/ScriptTemplate.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string_view>
 
 namespace zembrot {
 
-// One thread's share of a run: expands blocks of names into chunks, which it
-// hands over when full and at the end of each block.
+// Where an expanding thread's bytes go, a chunk at a time.
+class ChunkSink {
+public:
+    virtual ~ChunkSink() = default;
+    virtual void write(std::string_view bytes) = 0;
+};
+
+// One thread's expansion: names expanded into a chunk of its own, which goes
+// to the sink whenever it is full and when flushed.
 class BlockExpander final {
 public:
-    BlockExpander(const ScriptTemplate& script, const NameAt& nameAt, ChunkSink& sink,
-                  BatchChunk& first)
-        : m_script(script)
-        , m_nameAt(nameAt)
-        , m_sink(sink)
-        , m_chunk(&first) {}
+    BlockExpander(const ScriptTemplate& script, std::size_t chunkSize);
     BlockExpander(const BlockExpander&) = delete;
     BlockExpander& operator=(const BlockExpander&) = delete;
 
-    // Expands names begin .. end - 1 as block number `block`.
-    void expandBlock(std::size_t block, std::size_t begin, std::size_t end);
+    // Expands the names, in order, after what the chunk holds.
+    void expand(std::span<const std::string_view> names, ChunkSink& sink);
+    // Hands what the chunk holds to the sink.
+    void flush(ChunkSink& sink);
 
 private:
-    void add(std::string_view fullName);
-    // For an expansion larger than a chunk.
-    void addPieces(const TemplateVariant& variant, const FileFields& fields);
-    void handOver(bool endsBlock);
+    // An expansion larger than the chunk, piece by piece.
+    void addPieces(const TemplateVariant& variant, const FileFields& fields, ChunkSink& sink);
 
     const ScriptTemplate& m_script;
-    const NameAt& m_nameAt;
-    ChunkSink& m_sink;
-    BatchChunk* m_chunk;
-    std::size_t m_block = 0;
-    std::size_t m_index = 0; // of the chunk within the block
+    std::unique_ptr<char[]> m_chunk;
+    std::size_t m_capacity;
+    std::size_t m_used = 0;
 };
+
+// The bytes the names add to the batch, without expanding them.
+std::uint64_t ExpandedBytes(const ScriptTemplate& script, std::span<const std::string_view> names);
 
 } // namespace zembrot

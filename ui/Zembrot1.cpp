@@ -4,6 +4,7 @@
 #include "core/UriList.h"
 #include "engine/BatchPreview.h"
 #include "engine/BatchRun.h"
+#include "engine/NamesInMemory.h"
 #include "platform/Launcher.h"
 #include "platform/Memory.h"
 #include "settings/SettingsFile.h"
@@ -460,8 +461,9 @@ void TForm1::SpeedButton8Click() {
     const std::string script = scriptBytes();
     const FileListModel& list = *m_fileList;
     zembrot::RunRequest request;
+    const zembrot::NamesInMemory names(list.names());
     request.fileCount = list.count();
-    request.nameAt = [&list](std::size_t i) { return list.name(i); };
+    request.names = &names;
     request.script = script;
     request.mode = m_mode;
     request.runFile = zembrot::RunFileIn(m_files.programDirectory);

@@ -351,9 +351,11 @@ void TestCommandLine::listedNames() {
         if (window) {
             listed = NamesOf(WindowNames(line));
         } else {
-            const CommandLineNames read(line);
-            for (std::size_t i = 0; i < read.size(); ++i)
-                listed << Bytes(read[i]);
+            CommandLineNames read(line);
+            const std::size_t count = read.count(4);
+            const std::unique_ptr<zembrot::NameReader> reader = read.reader();
+            for (const std::string_view name : reader->names(0, count))
+                listed << Bytes(name);
         }
     });
     QCOMPARE(thrown, error);

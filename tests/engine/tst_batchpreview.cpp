@@ -1,5 +1,6 @@
 #include "engine/BatchPreview.h"
 #include "engine/BatchWriter.h"
+#include "engine/NamesInMemory.h"
 #include "tests/support/TestBytes.h"
 #include "tests/support/TestFiles.h"
 
@@ -31,7 +32,7 @@ zembrot::BatchPreview Preview(const QByteArray& script, const Names& names, Path
 QByteArray RunOutput(const QByteArray& script, const Names& names, PathStyle style) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("run.bat").toStdString();
-    zembrot::WriteBatchFile(path, Std(script), names.size(), NamesAt(names), style);
+    zembrot::WriteBatchFile(path, Std(script), names.size(), zembrot::NamesInMemory(names), style);
     return readAll(path);
 }
 

@@ -1,6 +1,7 @@
 #include "core/Error.h"
 #include "engine/BatchRun.h"
 #include "engine/BatchWriter.h"
+#include "engine/NamesInMemory.h"
 #include "engine/ScriptTemplate.h"
 #include "platform/SystemLauncher.h"
 #include "tests/support/ChildProcesses.h"
@@ -27,6 +28,46 @@
 
 namespace {
 
+// The names of a run, each read told to onName with its index, maybe from
+// several threads at once; it may throw to stand for a failing list.
+class WatchedNames final : public zembrot::NameSource {
+public:
+    WatchedNames(const std::vector<std::string>& names, std::function<void(std::size_t)> onName)
+        : m_names(names)
+        , m_onName(std::move(onName)) {}
+
+    std::size_t count(std::size_t) override { return m_names.size(); }
+    std::vector<std::string> first(std::size_t count) const override {
+        return zembrot::NamesInMemory(m_names).first(count);
+    }
+    std::unique_ptr<zembrot::NameReader> reader() const override {
+        return std::make_unique<Reader>(*this);
+    }
+
+private:
+    class Reader final : public zembrot::NameReader {
+    public:
+        explicit Reader(const WatchedNames& names)
+            : m_names(names) {}
+        std::span<const std::string_view> names(std::size_t first, std::size_t count) override {
+            m_views.clear();
+            for (std::size_t i = first; i < first + count; ++i) {
+                if (m_names.m_onName)
+                    m_names.m_onName(i);
+                m_views.emplace_back(m_names.m_names.at(i));
+            }
+            return m_views;
+        }
+
+    private:
+        const WatchedNames& m_names;
+        std::vector<std::string_view> m_views;
+    };
+
+    const std::vector<std::string>& m_names;
+    std::function<void(std::size_t)> m_onName;
+};
+
 // A press of Run Process with the window's state: its list, script, mode
 // and batch path, the answer of its batch-file dialog, and a launcher that
 // records what it is asked to start.
@@ -49,12 +90,9 @@ struct Run {
     // when it threw.
     QString operator()() {
         zembrot::RunRequest request;
+        const WatchedNames names(files, onName);
         request.fileCount = files.size();
-        request.nameAt = [this](std::size_t i) {
-            if (onName)
-                onName(i);
-            return std::string_view(files.at(i));
-        };
+        request.names = &names;
         request.script = script;
         request.mode = mode;
         request.style = zembrot::PathStyle::Posix;
@@ -101,10 +139,8 @@ QString WriteCatching(const std::string& path, const std::string& script,
                       const std::vector<std::string>& names,
                       const zembrot::BatchWriteOptions& options = {}) {
     return ErrorOf([&] {
-        zembrot::WriteBatchFile(
-            path, script, names.size(),
-            [&names](std::size_t i) { return std::string_view(names[i]); },
-            zembrot::PathStyle::Posix, options);
+        zembrot::WriteBatchFile(path, script, names.size(), zembrot::NamesInMemory(names),
+                                zembrot::PathStyle::Posix, options);
     });
 }
 
@@ -292,13 +328,12 @@ void TestBatchRun::severalThreadsWriteWhatOneWrites() {
 
     std::mutex mutex;
     std::set<std::thread::id> readers;
-    const zembrot::NameAt nameAt = [&](std::size_t i) {
+    const WatchedNames watched(names, [&](std::size_t) {
         const std::lock_guard lock(mutex);
         readers.insert(std::this_thread::get_id());
-        return std::string_view(names[i]);
-    };
+    });
     const std::string path = m_programDir + "batch.sh";
-    zembrot::WriteBatchFile(path, script, names.size(), nameAt, zembrot::PathStyle::Posix,
+    zembrot::WriteBatchFile(path, script, names.size(), watched, zembrot::PathStyle::Posix,
                             {static_cast<unsigned>(threads), static_cast<std::size_t>(chunkSize)});
     QVERIFY(readAll(path) == QByteArray::fromStdString(expected));
     // One thread reads every name on its own; with more, the workers share them.
@@ -489,11 +524,10 @@ void TestBatchRun::noWriteAfterTheClose() {
     // The run fails while the writer is busy: the descriptor must outlive
     // every write.
     std::vector<std::string> names(20000, "/some/folder/with/a/long/name/file.txt");
-    const zembrot::NameAt nameAt = [&names](std::size_t i) {
+    const WatchedNames failing(names, [](std::size_t i) {
         if (i == 2000)
             throw zembrot::Error("the list changed");
-        return std::string_view(names[i]);
-    };
+    });
     const QStringList descriptors = OpenDescriptors();
     const qsizetype threads = ThreadCount();
     g_writes = 0;
@@ -501,7 +535,7 @@ void TestBatchRun::noWriteAfterTheClose() {
 
     QCOMPARE(ErrorOf([&] {
                  zembrot::WriteBatchFile(m_programDir + "run.bat", "copy \"$1\" \"$3/$4.bak\"",
-                                         names.size(), nameAt, zembrot::PathStyle::Posix,
+                                         names.size(), failing, zembrot::PathStyle::Posix,
                                          {4, 4096, {&SlowWriteThatSeesTheClose}});
              }),
              QString("the list changed"));
