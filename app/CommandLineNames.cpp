@@ -3,8 +3,8 @@
 #include "app/CommandLine.h"
 #include "core/DesignedTexts.h"
 #include "core/Error.h"
-#include "core/Parallel.h"
 #include "engine/NamesInMemory.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
 #include <string_view>

@@ -3,8 +3,8 @@
 #include "app/CommandLine.h"
 #include "app/CommandLineNames.h"
 #include "core/Error.h"
-#include "core/Parallel.h"
 #include "engine/BatchRun.h"
+#include "platform/Parallel.h"
 #include "platform/SystemLauncher.h"
 #include "ui/ScriptFile.h"
 

@@ -6,11 +6,11 @@
 // at a time, where the file lies.
 #include "bench/Names.h"
 #include "core/Error.h"
-#include "core/Parallel.h"
 #include "engine/BatchWriter.h"
 #include "engine/NamesListed.h"
 #include "platform/FileContents.h"
 #include "platform/FileIo.h"
+#include "platform/Parallel.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "engine/BatchPreview.h"
 
-#include "core/Parallel.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
 #include "engine/BatchWriter.h"
 
 #include "core/Error.h"
-#include "core/Parallel.h"
 #include "engine/BlockExpander.h"
 #include "engine/ScriptTemplate.h"
 #include "engine/WriteTurns.h"
 #include "platform/IoErrorText.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
 #include <atomic>

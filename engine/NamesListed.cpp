@@ -4,8 +4,8 @@
 #include "core/Error.h"
 #include "core/NameList.h"
 #include "core/NameSplit.h"
-#include "core/Parallel.h"
 #include "core/PathStyle.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
 #include <atomic>

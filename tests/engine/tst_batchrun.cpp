@@ -18,6 +18,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <sched.h>
 #include <set>
 #include <string>
 #include <sys/prctl.h>
@@ -170,6 +171,65 @@ std::ptrdiff_t SlowWriteThatSeesTheClose(int fd, const void* data, std::size_t s
     return ::write(fd, data, size);
 }
 
+// A write that counts its calls and fails at the one asked for (0: none) as
+// a full disk does; it also notes the most threads the process had in a call.
+std::atomic<int> g_writeCalls{0};
+std::atomic<int> g_failingCall{0};
+std::atomic<qsizetype> g_threadsWhileWriting{0};
+std::ptrdiff_t WriteUntilTheDiskIsFull(int fd, const void* data, std::size_t size) {
+    const int call = ++g_writeCalls;
+    const qsizetype threads = ThreadCount();
+    if (threads > g_threadsWhileWriting)
+        g_threadsWhileWriting = threads;
+    if (call == g_failingCall) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return zembrot::WriteSome(fd, data, size);
+}
+
+// What opening an unnamed new file gives: a file, or for a way of the
+// replacement that the file system forces, an errno.
+int g_unnamed = 0;
+int OpenUnnamedAsTold(int folder, unsigned mode) {
+    return g_unnamed != 0 ? -g_unnamed : zembrot::OpenUnnamedFile(folder, mode);
+}
+
+// Names enough for many blocks.
+std::vector<std::string> ManyNames(std::size_t count) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i)
+        names.push_back("/pictures/2024/holiday " + std::to_string(i % 40) + "/IMG_" +
+                        std::to_string(10000 + i) + ".jpeg");
+    return names;
+}
+
+// The calling thread's CPUs, and a narrower set for a while.
+class Affinity final {
+public:
+    Affinity() { ::sched_getaffinity(0, sizeof m_before, &m_before); }
+    ~Affinity() { ::sched_setaffinity(0, sizeof m_before, &m_before); }
+    Affinity(const Affinity&) = delete;
+    Affinity& operator=(const Affinity&) = delete;
+
+    // Only the first `cpus` CPUs of those it had; false when it had fewer.
+    bool narrowTo(int cpus) {
+        cpu_set_t narrow;
+        CPU_ZERO(&narrow);
+        int kept = 0;
+        for (std::size_t cpu = 0; cpu < CPU_SETSIZE && kept < cpus; ++cpu) {
+            if (CPU_ISSET(cpu, &m_before)) {
+                CPU_SET(cpu, &narrow);
+                ++kept;
+            }
+        }
+        return kept == cpus && ::sched_setaffinity(0, sizeof narrow, &narrow) == 0;
+    }
+
+private:
+    cpu_set_t m_before;
+};
+
 } // namespace
 
 class TestBatchRun final : public QObject {
@@ -193,6 +253,12 @@ private slots:
     void ioErrors_data();
     void ioErrors();
     void noWriteAfterTheClose();
+    void everyFailedWriteLeavesTheOldBatch_data();
+    void everyFailedWriteLeavesTheOldBatch();
+    void fullDisk_data();
+    void fullDisk();
+    void threadsOfTheAffinity_data();
+    void threadsOfTheAffinity();
     void launchFailureAfterTheRunEnds();
     void failingSystemLauncher();
     void runWhileTheLastBatchRuns();
@@ -545,6 +611,115 @@ void TestBatchRun::noWriteAfterTheClose() {
     QCOMPARE(g_writesAfterClose.load(), 0);
     QCOMPARE(OpenDescriptors(), descriptors);
     QCOMPARE(Entries(m_dir->path()), QStringList());
+}
+
+// A disk that fills up at any write of a run into a new file: the old batch
+// whole, no new file beside it, no thread and no descriptor left. (In place,
+// the whole size is reserved before the first write: see fullDisk.)
+void TestBatchRun::everyFailedWriteLeavesTheOldBatch_data() {
+    QTest::addColumn<int>("unnamed"); // what opening an unnamed file gives
+    QTest::addColumn<int>("threads");
+
+    QTest::newRow("an unnamed new file, one thread") << 0 << 1;
+    QTest::newRow("an unnamed new file, four threads") << 0 << 4;
+    QTest::newRow("a hidden new file, four threads") << EOPNOTSUPP << 4;
+}
+
+void TestBatchRun::everyFailedWriteLeavesTheOldBatch() {
+    QFETCH(int, unnamed);
+    QFETCH(int, threads);
+
+    const std::string path = m_programDir + "run.bat";
+    const std::vector<std::string> names = ManyNames(3000);
+    const std::string script = "mkdir -p \"$3/done\"\r\ncp \"$1\" \"$3/done/$4.$5\"\r\n";
+    g_unnamed = unnamed;
+    zembrot::BatchWriteOptions options{
+        static_cast<std::size_t>(threads), 4096, {WriteUntilTheDiskIsFull}};
+    options.calls.openUnnamed = OpenUnnamedAsTold;
+    // A run that succeeds tells how many writes a run makes.
+    const QByteArray old = "the old batch\n";
+    QVERIFY(writeFile(path, old));
+    g_writeCalls = 0;
+    g_failingCall = 0;
+    QCOMPARE(WriteCatching(path, script, names, options), QString());
+    QCOMPARE(readAll(path), QByteArray::fromStdString(ExpectedBatch(script, names)));
+    const int writes = g_writeCalls;
+    QVERIFY(writes > 20);
+
+    const QStringList descriptors = OpenDescriptors();
+    const qsizetype threadsBefore = ThreadCount();
+    for (int failing = 1; failing <= writes; ++failing) {
+        QVERIFY(writeFile(path, old));
+        g_writeCalls = 0;
+        g_failingCall = failing;
+        QCOMPARE(WriteCatching(path, script, names, options), QString("Disk full"));
+        QCOMPARE(readAll(path), old);
+        QCOMPARE(Entries(m_dir->path()), QStringList{"run.bat"});
+        QCOMPARE(ThreadCount(), threadsBefore);
+        QCOMPARE(OpenDescriptors(), descriptors);
+    }
+    g_unnamed = 0;
+}
+
+// A disk that is really full, on a file system the test mounts for itself
+// (as root, or as root of a user namespace of its own).
+void TestBatchRun::fullDisk_data() {
+    QTest::addColumn<int>("unnamed");
+    QTest::newRow("a new file") << 0;
+    QTest::newRow("in place") << EACCES;
+}
+
+void TestBatchRun::fullDisk() {
+    QFETCH(int, unnamed);
+
+    const std::string folder = m_dir->path().toStdString();
+    const std::vector<std::string> names = ManyNames(20000);
+    const int status = InChild([&] {
+        if (!OwnMountNamespace() ||
+            ::mount("zembrot-test", folder.c_str(), "tmpfs", 0, "size=256k") != 0)
+            return kCannotMakeTheCase;
+        const std::string path = folder + "/run.bat";
+        if (!writeFile(path, "the old batch\n"))
+            return kCannotMakeTheCase;
+        g_unnamed = unnamed;
+        // One thread: a child of a process with threads starts none of its own.
+        zembrot::BatchWriteOptions options;
+        options.threads = 1;
+        options.calls.openUnnamed = OpenUnnamedAsTold;
+        if (WriteCatching(path, "cp \"$1\" \"$3/done/$4.$5\"", names, options) != "Disk full")
+            return 1;
+        if (Entries(QString::fromStdString(folder)) != QStringList{"run.bat"})
+            return 2;
+        return readAll(path) == "the old batch\n" ? 0 : 3;
+    });
+    if (status == kCannotMakeTheCase)
+        QSKIP("cannot mount a file system here");
+    QCOMPARE(status, 0);
+}
+
+// A run uses one thread per CPU the process may use, and starts none where it
+// may use only one.
+void TestBatchRun::threadsOfTheAffinity_data() {
+    QTest::addColumn<int>("cpus");
+    QTest::newRow("one CPU: no thread of its own") << 1;
+    QTest::newRow("two CPUs: one thread besides this one") << 2;
+}
+
+void TestBatchRun::threadsOfTheAffinity() {
+    QFETCH(int, cpus);
+
+    Affinity affinity;
+    if (!affinity.narrowTo(cpus))
+        QSKIP("this machine lets the test use fewer CPUs");
+    const qsizetype before = ThreadCount();
+    g_writeCalls = 0;
+    g_failingCall = 0;
+    g_threadsWhileWriting = 0;
+    const std::vector<std::string> names = ManyNames(20000);
+    const zembrot::BatchWriteOptions options{0, 4096, {WriteUntilTheDiskIsFull}};
+    QCOMPARE(WriteCatching(m_programDir + "run.bat", "echo \"$1\"", names, options), QString());
+    QVERIFY(g_writeCalls > 10);
+    QCOMPARE(g_threadsWhileWriting.load(), before + cpus - 1);
 }
 
 void TestBatchRun::launchFailureAfterTheRunEnds() {
