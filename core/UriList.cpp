@@ -48,10 +48,12 @@ std::string_view localPath(std::string_view url) {
 }
 
 // Decodes "%XX" into its byte; a "%" not followed by two hex digits stays as
-// it is. False for a NUL byte: no file name holds one, and cut there it would
-// name another file.
+// it is. False for a NUL byte, encoded or not: no file name holds one, and cut
+// there it would name another file.
 bool percentDecode(std::string_view encoded, std::string& out) {
     out.clear();
+    if (encoded.find('\0') != std::string_view::npos)
+        return false;
     std::size_t pos = 0;
     while (pos < encoded.size()) {
         const std::size_t percent = std::min(encoded.find('%', pos), encoded.size());

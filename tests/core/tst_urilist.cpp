@@ -41,6 +41,8 @@ void TestUriList::localNames_data() {
         << QByteArray("file:///a%0Ab%09c\r\n") << QByteArrayList{"/a\nb\tc"};
     QTest::newRow("encoded NUL names no file")
         << QByteArray("file:///a%00b\r\nfile:///c\r\n") << QByteArrayList{"/c"};
+    QTest::newRow("a NUL not encoded names no file either")
+        << QByteArray("file:///a\0b\r\nfile:///c\r\n", 24) << QByteArrayList{"/c"};
     QTest::newRow("localhost, in any case")
         << QByteArray("file://localhost/a\r\nfile://LocalHost/b\r\n") << QByteArrayList{"/a", "/b"};
     QTest::newRow("another host is skipped")

@@ -1,0 +1,101 @@
+// Feeds arbitrary bytes to the preview and to the run as a script and its
+// names: the first bytes choose the path style, the run's threads and the size
+// of its chunks (small, so that a short batch has many blocks); then the
+// script, up to a 0xFF byte, then the names, one a line. What the preview
+// shows and counts must be what the run writes: the same text for the files
+// it shows, the same bytes and line ends in all.
+#include "engine/BatchPreview.h"
+#include "engine/BatchWriter.h"
+#include "engine/NamesInMemory.h"
+#include "engine/ScriptTemplate.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void Check(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "check failed: %s\n", what);
+        std::abort();
+    }
+}
+
+// The batch file of every run, in a folder of this process's own that goes
+// when the process ends.
+std::string g_folder;
+
+void RemoveFolder() {
+    ::unlink((g_folder + "/run.bat").c_str());
+    ::rmdir(g_folder.c_str());
+}
+
+const std::string& BatchPath() {
+    static const std::string path = [] {
+        const char* const temporary = std::getenv("TMPDIR");
+        std::string folder = std::string(temporary && *temporary ? temporary : "/tmp") +
+                             "/zembrot-preview-fuzz-XXXXXX";
+        Check(::mkdtemp(folder.data()) != nullptr, "a folder for the batch");
+        g_folder = folder;
+        std::atexit(RemoveFolder);
+        return folder + "/run.bat";
+    }();
+    return path;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    Check(fd >= 0, "the batch reads");
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    ::close(fd);
+    return bytes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2)
+        return 0;
+    const auto style = (data[0] & 1) ? zembrot::PathStyle::Dos : zembrot::PathStyle::Posix;
+    const std::size_t threads = 1 + (data[0] >> 1) % 4;
+    const std::size_t chunkSize = 1 + data[1] * 8u;
+    const std::string_view rest(reinterpret_cast<const char*>(data) + 2, size - 2);
+    const std::size_t end = std::min(rest.find('\xff'), rest.size());
+    const std::string script(rest.substr(0, end));
+    std::vector<std::string> names;
+    for (std::size_t from = end + 1; from < rest.size();) {
+        const std::size_t stop = std::min(rest.find('\n', from), rest.size());
+        names.emplace_back(rest.substr(from, stop - from));
+        from = stop + 1;
+    }
+
+    const zembrot::ScriptTemplate compiled(script, style);
+    const zembrot::BatchPreview preview = zembrot::PreviewBatch(
+        compiled, names.size(), [&names](std::size_t i) { return std::string_view(names[i]); },
+        {names.size() + 1, static_cast<std::size_t>(-1), static_cast<std::size_t>(-1)});
+    zembrot::BatchWriteOptions options;
+    options.threads = threads;
+    options.chunkSize = chunkSize;
+    zembrot::WriteBatchFile(BatchPath(), script, names.size(), zembrot::NamesInMemory(names), style,
+                            options);
+    const std::string batch = ReadAll(BatchPath());
+
+    Check(preview.files == names.size(), "every file counted");
+    Check(preview.shownFiles == names.size(), "every file shown");
+    Check(preview.text == batch, "the preview's text is the batch");
+    Check(preview.bytes == batch.size(), "the preview's bytes are the batch's");
+    Check(preview.lines == static_cast<std::size_t>(std::count(batch.begin(), batch.end(), '\n')),
+          "the preview's lines are the batch's");
+    return 0;
+}
