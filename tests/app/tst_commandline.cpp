@@ -21,10 +21,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -101,6 +103,8 @@ private slots:
     void nameNotUtf8ReachesTheBatch_data();
     void nameNotUtf8ReachesTheBatch();
     void executeRunsTheBatchFile();
+    void killedDuringARun_data();
+    void killedDuringARun();
 
 private:
     // Runs the program in the work folder without a display, without Qt's
@@ -712,6 +716,65 @@ void TestCommandLine::executeRunsTheBatchFile() {
     QCOMPARE(out.entryList(all), (QStringList{" lead.done", "a b.done", "from input.done",
                                               "run me.sh", "two  blanks.done"}));
     QCOMPARE(QDir(work()).entryList({"*.done"}, all), QStringList());
+}
+
+// Whether the process has a file open in the folder other than those named:
+// the new batch, unnamed or not, once the run has begun to write it.
+bool WritesInto(qint64 pid, const QString& folder, const QStringList& known) {
+    const QString fds = "/proc/" + QString::number(pid) + "/fd";
+    for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System)) {
+        const QString target = QFile::symLinkTarget(fds + "/" + fd);
+        if (target.startsWith(folder + "/") && !known.contains(target))
+            return true;
+    }
+    return false;
+}
+
+// A run killed by a signal while it writes a large batch leaves the old batch
+// whole and nothing beside it: not for SIGKILL either, which no program can
+// catch, since the new batch has no name until it is complete.
+void TestCommandLine::killedDuringARun_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGKILL") << SIGKILL;
+}
+
+void TestCommandLine::killedDuringARun() {
+    QFETCH(int, signal);
+
+    const QString folder = work("out");
+    QByteArray list;
+    for (int i = 0; i < 300000; ++i)
+        list += "/home/ann/Pictures/holiday " + QByteArray::number(i % 50) + "/IMG_" +
+                QByteArray::number(100000 + i) + ".jpeg\n";
+    QVERIFY(writeFile(work("many.txt"), list));
+    QByteArray script;
+    for (int line = 0; line < 20; ++line)
+        script += "echo \"step " + QByteArray::number(line) + " of $4\" >> \"$3/log\"\r\n";
+    QVERIFY(writeFile(work("long.bsc"), script));
+    const QString batch = folder + "/run.bat";
+    QVERIFY(writeFile(batch, "the old batch\n"));
+
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.setWorkingDirectory(work());
+    process.start(m_program, {"--script", work("long.bsc"), "--output", batch, "--names-from",
+                              work("many.txt")});
+    QVERIFY(process.waitForStarted(10000));
+    // Looked at closely: a run takes a few tenths of a second.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!WritesInto(process.processId(), folder, {batch}) &&
+           process.state() == QProcess::Running && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    QVERIFY2(process.state() == QProcess::Running, "the run ended before it was seen writing");
+    QCOMPARE(::kill(static_cast<pid_t>(process.processId()), signal), 0);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+
+    QCOMPARE(readAll(batch), QByteArray("the old batch\n"));
+    QCOMPARE(Entries(folder), QStringList{"run.bat"});
 }
 
 QTEST_MAIN(TestCommandLine)
