@@ -226,6 +226,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv,
     return line;
 }
 
+void PrintCommandLineError(const zembrot::Error& error) {
+    if (error.path().empty())
+        PrintCommandLineError(error.what());
+    else
+        PrintCommandLineError(std::string(error.what()) + ": " + error.path());
+}
+
 void PrintCommandLineError(std::string_view text) {
     std::fprintf(stderr, "%s: %.*s\n", kAppName, static_cast<int>(text.size()), text.data());
 }

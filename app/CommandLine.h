@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Error.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,3 +40,5 @@ CommandLine ParseCommandLine(int argc, const char* const* argv,
 
 // "zembrot: " and the text on standard error, as a line.
 void PrintCommandLineError(std::string_view text);
+// The same for an error, and the file it is about after its text.
+void PrintCommandLineError(const zembrot::Error& error);

@@ -46,6 +46,9 @@ int RunWithoutWindow(const CommandLine& line) {
         if (line.execute)
             return zembrot::SystemLauncher().runInForeground(outcome.batchFile);
         return 0;
+    } catch (const zembrot::Error& error) {
+        PrintCommandLineError(error);
+        return 1;
     } catch (const std::exception& error) {
         PrintCommandLineError(error.what());
         return 1;

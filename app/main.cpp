@@ -27,7 +27,7 @@ int OpenWindow(const CommandLine& line, char* programName) {
     try {
         files = WindowNames(line);
     } catch (const zembrot::Error& error) {
-        PrintCommandLineError(error.what());
+        PrintCommandLineError(error);
         return 1;
     }
     // Beside the program, or in per-user folders when it was installed or its

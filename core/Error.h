@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace zembrot {
 
@@ -11,6 +12,17 @@ class Error : public std::runtime_error {
 public:
     explicit Error(const std::string& text)
         : std::runtime_error(text) {}
+    // A failure of the file at path: the box shows the text alone, as
+    // designed; the command line names the file after it.
+    Error(const std::string& text, std::string path)
+        : std::runtime_error(text)
+        , m_path(std::move(path)) {}
+
+    // The file the failure is about; empty when the text says all.
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
 };
 
 } // namespace zembrot

@@ -98,7 +98,7 @@ void WriteBatchFile(const std::string& path, std::string_view script, std::size_
                                                .reserveAhead = kReserveAhead,
                                                .calls = options.calls};
     if (const int error = file.open(path, fileOptions))
-        throw Error(IoErrorText(error, path));
+        throw Error(IoErrorText(error, path), path);
 
     // In place, a full disk must show before a byte of the old batch changes:
     // only this way pays for the exact size.
@@ -113,7 +113,7 @@ void WriteBatchFile(const std::string& path, std::string_view script, std::size_
             }
         });
         if (const int error = file.reserve(total))
-            throw Error(IoErrorText(error, path));
+            throw Error(IoErrorText(error, path), path);
     }
 
     WriteTurns turns(blocks);
@@ -136,9 +136,9 @@ void WriteBatchFile(const std::string& path, std::string_view script, std::size_
         }
     });
     if (error != 0)
-        throw Error(IoErrorText(error, path));
+        throw Error(IoErrorText(error, path), path);
     if (const int commitError = file.commit())
-        throw Error(IoErrorText(commitError, path));
+        throw Error(IoErrorText(commitError, path), path);
 }
 
 } // namespace zembrot

@@ -19,8 +19,8 @@ namespace {
 constexpr std::size_t kBytesPerThread = std::size_t{1} << 20;
 
 // What a list that can no longer be read as it was counted says.
-std::string ListChangedText(std::string_view list) {
-    return std::string(IoErrorText(IoError::ReadBeyondEndOfFile)) + ": " + std::string(list);
+Error ListChanged(const std::string& list) {
+    return Error(std::string(IoErrorText(IoError::ReadBeyondEndOfFile)), list);
 }
 
 } // namespace
@@ -45,10 +45,11 @@ public:
             if (m_buffer.size() < want)
                 m_buffer.resize(want);
             if (const int error =
-                    m_names.m_contents.read(from + have, {m_buffer.data() + have, want - have}))
-                throw Error(error == FileContents::kShorter
-                                ? ListChangedText(m_names.m_listName)
-                                : CannotOpenFileText(m_names.m_listName));
+                    m_names.m_contents.read(from + have, {m_buffer.data() + have, want - have})) {
+                if (error == FileContents::kShorter)
+                    throw ListChanged(m_names.m_listName);
+                throw Error(CannotOpenFileText(m_names.m_listName));
+            }
             have = want;
             if (from + have >= size || own == 0 || m_buffer[own - 1] == m_names.m_separator ||
                 std::memchr(m_buffer.data() + own, m_names.m_separator, have - own))
@@ -110,7 +111,7 @@ public:
             ++index;
         });
         if (changed || m_views.size() != count || index != firstOf[last + 1])
-            throw Error(ListChangedText(m_names.m_listName));
+            throw ListChanged(m_names.m_listName);
         if (relativeBytes > 0)
             makeAbsolute(relativeBytes);
         return m_views;

@@ -432,11 +432,11 @@ void TestCommandLine::program_data() {
         << QByteArray() << QByteArray("zembrot: Text greater than 32K\n") << out << none;
     QTest::newRow("output into a missing folder")
         << QStringList{"--script", "one.bsc", "--output", "nowhere/out.sh", "a"} << QByteArray()
-        << 1 << QByteArray() << QByteArray("zembrot: Invalid filename\n")
+        << 1 << QByteArray() << QByteArray("zembrot: Invalid filename: @W@/nowhere/out.sh\n")
         << QStringLiteral("nowhere/out.sh") << none;
     QTest::newRow("output onto a full disk")
         << QStringList{"--script", "one.bsc", "--output", "/dev/full", "a"} << QByteArray() << 1
-        << QByteArray() << QByteArray("zembrot: Disk full\n") << out << none;
+        << QByteArray() << QByteArray("zembrot: Disk full: /dev/full\n") << out << none;
     QTest::newRow("--execute without --output")
         << QStringList{"--script", "one.bsc", "--execute", "a"} << QByteArray() << 1 << QByteArray()
         << QByteArray("zembrot: --execute needs --output\n") << out << none;

@@ -209,11 +209,17 @@ void TestNamesListed::listChangedDuringTheRun() {
         QVERIFY(file.open(QIODevice::Append));
         QVERIFY(file.write("/added/later.txt\n") > 0);
     }
-    const QString error = ErrorOf([&] {
+    QString error;
+    std::string failedFile;
+    try {
         zembrot::WriteBatchFile(batch, "echo \"$1\"", count, listed, zembrot::PathStyle::Posix);
-    });
+    } catch (const zembrot::Error& failure) {
+        error = QString::fromUtf8(failure.what());
+        failedFile = failure.path();
+    }
     if (fails) {
-        QCOMPARE(error, "Read beyond end of file: " + listFile());
+        QCOMPARE(error, QString("Read beyond end of file"));
+        QCOMPARE(failedFile, listName());
         QCOMPARE(readAll(batch), QByteArray("the old batch\n"));
     } else {
         QCOMPARE(error, QString());
