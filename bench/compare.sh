@@ -1,34 +1,46 @@
 #!/bin/sh
 # Times the batch run against other tools on the same names, on this machine,
-# in one go. The lines it prints, one per tool with its median time:
-#   zembrot  our run (build/bench/zembrot_expand: the engine over the names file)
-#   cat      cat copying a file as large as our batch: what writing the bytes costs
-#   mawk     the same expansion written in mawk
-#   sed      the same expansion written in sed
-# then the median of each round's ratios against the bars: at most 1.2 times
-# cat's time, at least 30 times faster than mawk (bars set for 1,000,000 names).
+# in paired rounds: in every round each tool runs once, in turn, so that a
+# change in the machine's load touches them all alike, and each bar is the
+# median of the rounds' ratios. The tools, each writing a new file:
+#   zembrot     the engine over the names file (build/bench/zembrot_expand)
+#   windowless  the program without a window (zembrot --names-from)
+#   cat         cat copying a file as large as our batch: what writing the bytes costs
+#   mawk, sed   the same expansion written in mawk and in sed
+# Sections: every CPU (all the tools); two CPUs (taskset -c 0,1); names that
+# all hold "$"; then the peak memory of the program without a window over the
+# names and over ten times as many.
 #
-#   bench/compare.sh [NAMES] [REPETITIONS]      (defaults: 1000000, 5)
+#   bench/compare.sh [NAMES] [ROUNDS]      (defaults: 1000000, 7)
 #
-# BENCH_DIR names the folder holding zembrot_expand (default build/bench).
+# BUILD_DIR names the build folder holding zembrot and bench/ (default build).
 set -eu
 
 count=${1:-1000000}
-reps=${2:-5}
+reps=${2:-7}
 here=$(cd "$(dirname "$0")" && pwd)
-bench=${BENCH_DIR:-$here/../build/bench}
 # Made absolute before the script changes into its work folder.
-bench=$(cd "$bench" 2>/dev/null && pwd) || { echo "compare.sh: no folder ${BENCH_DIR:-build/bench}; build first" >&2; exit 1; }
-expand=$bench/zembrot_expand
-[ -x "$expand" ] || { echo "compare.sh: build $expand first" >&2; exit 1; }
-for tool in mawk sed cat; do
+build=$(cd "${BUILD_DIR:-$here/../build}" 2>/dev/null && pwd) || {
+    echo "compare.sh: no folder ${BUILD_DIR:-build}; build first" >&2; exit 1; }
+expand=$build/bench/zembrot_expand
+program=$build/zembrot
+peak=$build/bench/zembrot_peak
+for tool in "$expand" "$program" "$peak"; do
+    [ -x "$tool" ] || { echo "compare.sh: build $tool first" >&2; exit 1; }
+done
+for tool in mawk sed cat taskset; do
     command -v "$tool" >/dev/null || { echo "compare.sh: $tool is missing" >&2; exit 1; }
 done
 
 name=compare
 . "$here/timing.sh"
 
-run_ours() { "$expand" names.txt script.bsc out.txt; }
+# The CPUs a section runs on: all by default.
+on() { if [ -n "${cpus:-}" ]; then taskset -c "$cpus" "$@"; else "$@"; fi; }
+
+run_zembrot() { on "$expand" "$names" script.bsc out.txt; }
+run_windowless() { on "$program" --script script.bsc --output out.txt --names-from "$names"; }
+run_cat() { on cat "$reference" > out.txt; }
 
 # The six passes in their order over the script (its lines ending in LF, as
 # ours do for POSIX names), for every name. Each pass
@@ -55,42 +67,90 @@ run_mawk() {
             t = pass(script, "$1", full); t = pass(t, "$2", ""); t = pass(t, "$3", dir)
             t = pass(t, "$4", name); t = pass(t, "$5", ext)
             printf "%s", pass(t, "$0", "Zembrot Version 1.00 BETA")
-        }' names.txt > out.txt
+        }' "$names" > out.txt
 }
 
 # One substitution per name writing all three lines; sed adds the last LF.
 run_sed() {
     sed -E 's#^(.*)/([^/.]*)\.([^/.]*)$#echo "\2"\nmkdir -p "\1/done"\ncp "&" "\1/done/\2.\3.bak"#' \
-        names.txt > out.txt
+        "$names" > out.txt
 }
 
-run_cat() { cat reference.txt > out.txt; }
+# Runs the tools of a section for $reps rounds, taking turns, and prints each
+# tool's median time; times and ratios stay in files named after the section.
+section() {
+    title=$1; shift
+    rm -f times.*
+    i=0
+    while [ "$i" -lt "$reps" ]; do
+        for tool in "$@"; do timed "$tool"; done
+        i=$((i + 1))
+    done
+    echo "$title: $(wc -c < "$reference") bytes of batch, medians of $reps rounds"
+    for tool in "$@"; do printf '  %-10s %8.3f s\n' "$tool" "$(median "times.$tool")"; done
+}
 
-run_ours
-mv out.txt reference.txt
-bytes=$(wc -c < reference.txt)
-for tool in mawk sed; do
+# The median of the rounds' ratios of tool a's time to tool b's.
+ratio() {
+    paste "times.$1" "times.$2" | awk '{ printf "%.4f\n", $1 / $2 }' > ratios
+    median ratios
+}
+
+# Prints "what Nx (bar: at most B) met" for a ratio against its bar.
+bar() {
+    awk -v what="$1" -v r="$2" -v most="$3" 'BEGIN {
+        printf "  %-22s %.2fx (bar: at most %s) %s\n", what, r, most, (r <= most ? "met" : "MISSED") }'
+}
+# The same for the program without a window, which first loads Qt's
+# libraries (a few milliseconds): shown beside the bars, not held to them.
+beside() {
+    awk -v what="$1" -v r="$2" 'BEGIN { printf "  %-22s %.2fx (the program, Qt loaded first)\n", what, r }'
+}
+
+names=names.txt
+reference=reference.txt
+run_zembrot
+mv out.txt "$reference"
+for tool in windowless mawk sed; do
     "run_$tool"
-    cmp -s out.txt reference.txt || { echo "compare.sh: $tool wrote other bytes" >&2; exit 1; }
+    cmp -s out.txt "$reference" || { echo "compare.sh: $tool wrote other bytes" >&2; exit 1; }
 done
 
-# The tools take turns in every round, so a change in the machine's load
-# touches them all alike.
-tools="ours cat mawk sed"
-i=0
-while [ "$i" -lt "$reps" ]; do
-    for tool in $tools; do timed "$tool"; done
-    i=$((i + 1))
+section "$count names, 3-line script, every CPU" zembrot windowless cat mawk sed
+bar "zembrot/cat" "$(ratio zembrot cat)" 0.9
+beside "windowless/cat" "$(ratio windowless cat)"
+mawk=$(ratio mawk zembrot)
+awk -v m="$mawk" 'BEGIN { printf "  %-22s %.1fx (bar: at least 30) %s\n", "mawk/zembrot", m, (m >= 30 ? "met" : "MISSED") }'
+
+if [ "$(taskset -c 0,1 nproc 2>/dev/null || echo 1)" -ge 2 ]; then
+    cpus=0,1
+    section "$count names, 3-line script, two CPUs (taskset -c $cpus)" zembrot windowless cat
+    bar "zembrot/cat" "$(ratio zembrot cat)" 1.2
+    beside "windowless/cat" "$(ratio windowless cat)"
+    cpus=
+else
+    echo "two CPUs: skipped, this machine lets the script use fewer"
+fi
+
+"$expand" --dollar-names "$count" > dollars.txt
+names=dollars.txt
+reference=dollars-reference.txt
+run_zembrot
+mv out.txt "$reference"
+section "$count names that all hold \"\$\", every CPU" zembrot cat
+bar "zembrot/cat" "$(ratio zembrot cat)" 0.9
+
+# Peak memory: what the program holds at most, the mapped libraries included.
+# It must not grow with the list beyond the pieces being read.
+echo "peak memory of the program without a window (VmHWM)"
+for many in "$count" $((count * 10)); do
+    [ "$many" -eq "$count" ] || "$expand" --names "$many" > names.txt
+    rm -f out.txt
+    kb=$("$peak" "$program" --script script.bsc --output out.txt --names-from names.txt 2>&1 >/dev/null |
+        awk '/^peak_kB/ { print $2 }')
+    rm -f out.txt
+    awk -v n="$many" -v kb="$kb" -v first="$count" 'BEGIN {
+        mb = kb / 1024
+        if (n == first) printf "  %-10d names %6.1f MB (bar: under 90) %s\n", n, mb, (mb < 90 ? "met" : "MISSED")
+        else printf "  %-10d names %6.1f MB\n", n, mb }'
 done
-
-# Each round's ratios, so that a change of load between rounds cancels out.
-paste times.ours times.cat | awk '{ printf "%.4f\n", $1 / $2 }' > ratios.cat
-paste times.mawk times.ours | awk '{ printf "%.4f\n", $1 / $2 }' > ratios.mawk
-
-echo "$count names, 3-line script, $bytes bytes of batch, medians of $reps rounds"
-printf '%-8s %8.3f s\n' zembrot "$(median times.ours)" cat "$(median times.cat)" \
-    mawk "$(median times.mawk)" sed "$(median times.sed)"
-awk -v c="$(median ratios.cat)" -v m="$(median ratios.mawk)" 'BEGIN {
-    printf "zembrot/cat  %.2fx (bar: at most 1.2) %s\n", c, (c <= 1.2 ? "met" : "MISSED")
-    printf "mawk/zembrot %.1fx (bar: at least 30) %s\n", m, (m >= 30 ? "met" : "MISSED")
-}'
