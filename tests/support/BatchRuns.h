@@ -1,0 +1,118 @@
+#pragma once
+
+#include "engine/BatchWriter.h"
+#include "engine/FileBlocks.h"
+#include "engine/NamesInMemory.h"
+#include "engine/TerminalText.h"
+#include "platform/BatchProcess.h"
+#include "tests/support/TestBytes.h"
+
+#include <QByteArrayList>
+#include <QString>
+
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+// Runs of the batch driven as the window drives them: a wait on their
+// descriptor that a timer cuts short, then a poll. No fixed sleeps: every
+// wait is for the thing itself, with a deadline.
+
+namespace batchruns {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Waits until fd is readable, for at most the timer's period.
+inline void WaitOn(int fd, std::chrono::milliseconds timer = 50ms) {
+    pollfd watched{fd, POLLIN, 0};
+    ::poll(&watched, fd >= 0 ? 1 : 0, static_cast<int>(timer.count()));
+}
+
+// A batch under its terminal, with what a view of it shows.
+class WatchedBatch final {
+public:
+    explicit WatchedBatch(std::unique_ptr<zembrot::BatchProcess> process)
+        : m_process(std::move(process)) {}
+
+    zembrot::BatchProcess& process() { return *m_process; }
+    const std::optional<zembrot::BatchEnd>& end() const { return m_end; }
+    const zembrot::TerminalText& text() const { return m_text; }
+
+    void step() {
+        WaitOn(m_watching ? m_process->outputFd() : -1);
+        const zembrot::BatchActivity activity = m_process->poll();
+        m_text.feed(activity.output);
+        m_watching = !activity.terminalClosed;
+        if (activity.end)
+            m_end = activity.end;
+    }
+
+    // Steps until done() holds or the deadline passes; returns done().
+    template <class Done> bool until(Done done, std::chrono::milliseconds deadline = 10s) {
+        const Clock::time_point giveUp = Clock::now() + deadline;
+        while (!done()) {
+            if (m_end || Clock::now() > giveUp)
+                return done();
+            step();
+        }
+        return true;
+    }
+    bool untilEnd(std::chrono::milliseconds deadline = 10s) {
+        return until([this] { return m_end.has_value(); }, deadline);
+    }
+
+    // The ended lines, and the line being written as the last one when it is not empty.
+    QByteArrayList lines() const {
+        QByteArrayList lines;
+        for (std::uint64_t line = m_text.droppedLines(); line < m_text.endedLines(); ++line)
+            lines << Bytes(m_text.line(line));
+        if (!m_text.currentLine().empty())
+            lines << Bytes(m_text.currentLine());
+        return lines;
+    }
+    bool shows(const QByteArray& line) const { return lines().contains(line); }
+
+private:
+    std::unique_ptr<zembrot::BatchProcess> m_process;
+    zembrot::TerminalText m_text;
+    std::optional<zembrot::BatchEnd> m_end;
+    bool m_watching = true;
+};
+
+// A batch written by the writer for the names, and where each file's block ends.
+struct WrittenBatch {
+    std::string path;
+    std::vector<std::uint64_t> ends;
+};
+
+inline WrittenBatch WriteBatch(const std::string& path, const std::string& script,
+                               const std::vector<std::string>& names) {
+    const zembrot::NamesInMemory source(names);
+    zembrot::WriteBatchFile(path, script, names.size(), source, zembrot::PathStyle::Posix);
+    const zembrot::ScriptTemplate compiled(script, zembrot::PathStyle::Posix);
+    return {path, zembrot::FileBlockEnds(compiled, names.size(), source)};
+}
+
+// Whether every process this test started has ended. The test is the
+// subreaper of what its batches leave behind, so orphans come back to it and
+// are waited for here. Call it only when no run is left unreaped.
+inline bool DescendantsEnded() {
+    for (;;) {
+        const pid_t pid = ::waitpid(-1, nullptr, WNOHANG);
+        if (pid > 0 || (pid < 0 && errno == EINTR))
+            continue;
+        return pid < 0 && errno == ECHILD;
+    }
+}
+
+inline QString StatusOf(const zembrot::ProcessStatus& status) {
+    return QString::fromStdString(zembrot::StatusText(status));
+}
+
+} // namespace batchruns
