@@ -4,12 +4,14 @@
 #include "engine/FileBlocks.h"
 #include "engine/NamesInMemory.h"
 #include "engine/TerminalText.h"
+#include "platform/BatchJobs.h"
 #include "platform/BatchProcess.h"
 #include "tests/support/TestBytes.h"
 
 #include <QByteArrayList>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -83,6 +85,57 @@ private:
     zembrot::TerminalText m_text;
     std::optional<zembrot::BatchEnd> m_end;
     bool m_watching = true;
+};
+
+// A run of jobs with every job's result as it came.
+class WatchedJobs final {
+public:
+    explicit WatchedJobs(std::unique_ptr<zembrot::BatchJobs> jobs)
+        : m_jobs(std::move(jobs)) {}
+
+    zembrot::BatchJobs& jobs() { return *m_jobs; }
+    const std::vector<zembrot::JobResult>& results() const { return m_results; }
+    const zembrot::JobCounts& counts() const { return m_counts; }
+    bool finished() const { return m_finished; }
+    std::size_t mostRunning() const { return m_mostRunning; }
+
+    void step() {
+        WaitOn(m_jobs->eventFd());
+        zembrot::JobsActivity activity = m_jobs->poll();
+        for (zembrot::JobResult& result : activity.ended)
+            m_results.push_back(std::move(result));
+        m_counts = activity.counts;
+        m_mostRunning = std::max(m_mostRunning, m_counts.running);
+        m_finished = activity.finished;
+    }
+
+    template <class Done> bool until(Done done, std::chrono::milliseconds deadline = 10s) {
+        const Clock::time_point giveUp = Clock::now() + deadline;
+        while (!done()) {
+            if (m_finished || Clock::now() > giveUp)
+                return done();
+            step();
+        }
+        return true;
+    }
+    bool untilFinished(std::chrono::milliseconds deadline = 10s) {
+        return until([this] { return m_finished; }, deadline);
+    }
+
+    const zembrot::JobResult* resultOf(std::size_t file) const {
+        for (const zembrot::JobResult& result : m_results) {
+            if (result.file == file)
+                return &result;
+        }
+        return nullptr;
+    }
+
+private:
+    std::unique_ptr<zembrot::BatchJobs> m_jobs;
+    std::vector<zembrot::JobResult> m_results;
+    zembrot::JobCounts m_counts;
+    std::size_t m_mostRunning = 0;
+    bool m_finished = false;
 };
 
 // A batch written by the writer for the names, and where each file's block ends.
