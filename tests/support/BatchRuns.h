@@ -36,6 +36,19 @@ inline void WaitOn(int fd, std::chrono::milliseconds timer = 50ms) {
     ::poll(&watched, fd >= 0 ? 1 : 0, static_cast<int>(timer.count()));
 }
 
+// Steps the run until done() holds, the run is over or the deadline passes;
+// returns done().
+template <class Run, class Done>
+bool StepUntil(Run& run, Done done, std::chrono::milliseconds deadline) {
+    const Clock::time_point giveUp = Clock::now() + deadline;
+    while (!done()) {
+        if (run.over() || Clock::now() > giveUp)
+            return done();
+        run.step();
+    }
+    return true;
+}
+
 // A batch under its terminal, with what a view of it shows.
 class WatchedBatch final {
 public:
@@ -55,15 +68,10 @@ public:
             m_end = activity.end;
     }
 
-    // Steps until done() holds or the deadline passes; returns done().
+    bool over() const { return m_end.has_value(); }
+    // Steps until done() holds, the run is over or the deadline passes; returns done().
     template <class Done> bool until(Done done, std::chrono::milliseconds deadline = 10s) {
-        const Clock::time_point giveUp = Clock::now() + deadline;
-        while (!done()) {
-            if (m_end || Clock::now() > giveUp)
-                return done();
-            step();
-        }
-        return true;
+        return StepUntil(*this, done, deadline);
     }
     bool untilEnd(std::chrono::milliseconds deadline = 10s) {
         return until([this] { return m_end.has_value(); }, deadline);
@@ -109,14 +117,9 @@ public:
         m_finished = activity.finished;
     }
 
+    bool over() const { return m_finished; }
     template <class Done> bool until(Done done, std::chrono::milliseconds deadline = 10s) {
-        const Clock::time_point giveUp = Clock::now() + deadline;
-        while (!done()) {
-            if (m_finished || Clock::now() > giveUp)
-                return done();
-            step();
-        }
-        return true;
+        return StepUntil(*this, done, deadline);
     }
     bool untilFinished(std::chrono::milliseconds deadline = 10s) {
         return until([this] { return m_finished; }, deadline);
