@@ -24,9 +24,9 @@ struct BatchEnd {
 // What one poll() found.
 struct BatchActivity {
     std::string output; // the terminal's bytes since the last poll, as they came
-    // No process holds the terminal any more: stop watching outputFd().
-    // Output may still come (a command may open the terminal again), and
-    // poll() still reads it.
+    // No process holds the terminal now: stop watching outputFd(), which
+    // would stay readable, and watch it again when a poll says otherwise (a
+    // command may open the terminal again; the timer's polls still read it).
     bool terminalClosed = false;
     std::optional<BatchEnd> end; // set by exactly one poll(), the last that does anything
 };
