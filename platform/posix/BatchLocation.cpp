@@ -30,8 +30,7 @@ BatchLocation LocateBatch(const std::string& batchFile) {
     if (!batch.folder.valid())
         throw failure;
     // The shell starts in the batch's folder, where a relative name must still find it.
-    batch.nameInFolder =
-        IsAbsolute(batchFile) ? batchFile : "./" + batchFile.substr(folder.size());
+    batch.nameInFolder = IsAbsolute(batchFile) ? batchFile : "./" + batchFile.substr(folder.size());
     return batch;
 }
 

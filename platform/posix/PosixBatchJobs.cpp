@@ -1,7 +1,8 @@
 #include "platform/BatchJobs.h"
 
-#include "platform/BatchProcess.h"
+#include "core/DesignedTexts.h"
 #include "core/Error.h"
+#include "platform/BatchProcess.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileIo.h"
 #include "platform/posix/BatchLocation.h"
@@ -127,7 +128,7 @@ PosixBatchJobs::PosixBatchJobs(const std::string& batchFile, std::vector<std::ui
     : m_batch(LocateBatch(batchFile))
     , m_ends(std::move(blockEnds))
     , m_options(options) {
-    const Error failure("Unable to run " + batchFile);
+    const Error failure(UnableToRunText(batchFile));
     const auto size = static_cast<std::uint64_t>(m_batch.info.st_size);
     // The blocks must be this file's: in a batch written anew since, they
     // would cut other lines.

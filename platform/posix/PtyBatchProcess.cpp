@@ -1,5 +1,6 @@
 #include "platform/BatchProcess.h"
 
+#include "core/DesignedTexts.h"
 #include "core/Error.h"
 #include "platform/FileDescriptor.h"
 #include "platform/posix/BatchLocation.h"
@@ -134,7 +135,7 @@ private:
 
 PtyBatchProcess::PtyBatchProcess(const std::string& batchFile, const BatchProcessOptions& options)
     : m_position(-1, 0, 0) {
-    const Error failure("Unable to run " + batchFile);
+    const Error failure(UnableToRunText(batchFile));
     const BatchLocation batch = LocateBatch(batchFile);
     Terminal terminal = OpenTerminal(options, failure);
 

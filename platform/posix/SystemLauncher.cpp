@@ -7,6 +7,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
+#include "platform/posix/BatchLocation.h"
 
 #include <cerrno>
 #include <csignal>
@@ -109,32 +110,13 @@ private:
     struct sigaction m_quit {};
 };
 
-// The batch as the shell is given it: the folder it runs in, and its name
-// from there.
-struct ShellCommand {
-    std::string folder;
-    std::string script;
-};
-
-ShellCommand CommandFor(const std::string& batchFile, const Error& failure) {
-    // The shell would only say so in a window that may close at once.
-    if (!FileDescriptor(::open(batchFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)).valid())
-        throw failure;
-    // The batch runs in its own folder, where a relative name must still find it.
-    ShellCommand command;
-    command.folder = DirectoryPart(batchFile);
-    command.script =
-        IsAbsolute(batchFile) ? batchFile : "./" + batchFile.substr(command.folder.size());
-    return command;
-}
-
 enum class Start { Detached, Foreground };
 
-// Runs args in the folder. Detached, a first child starts a session of its
+// Runs args in the folder (an open descriptor). Detached, a first child starts a session of its
 // own and leaves at once: the batch is adopted by init and leaves no zombie
 // here. In the foreground the batch is the child, and is waited for with the
 // interrupts ignored. Returns the wait status of the child waited for.
-int RunChild(const std::string& folder, char* const* args, Start start, const Error& failure) {
+int RunChild(int folder, char* const* args, Start start, const Error& failure) {
     // Exec failure is reported through a pipe that a successful exec closes.
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
@@ -162,7 +144,7 @@ int RunChild(const std::string& folder, char* const* args, Start start, const Er
             if (runner > 0)
                 ::_exit(0);
         }
-        if (!folder.empty() && ::chdir(folder.c_str()) != 0)
+        if (::fchdir(folder) != 0)
             Fail(report[1], errno);
         ::execv(args[0], args);
         Fail(report[1], errno);
@@ -187,27 +169,28 @@ int RunChild(const std::string& folder, char* const* args, Start start, const Er
 
 void SystemLauncher::launch(const std::string& batchFile) {
     const Error failure(UnableToRunText(batchFile));
-    const ShellCommand command = CommandFor(batchFile, failure);
+    // The shell would only say so in a window that may close at once.
+    const BatchLocation batch = LocateBatch(batchFile);
     const std::string terminal = m_options.useTerminal ? FindTerminal() : std::string();
     const std::string shell = ShellOf(m_options);
 
     // Everything the children need is built before the fork.
     std::vector<const char*> argv;
     if (!terminal.empty())
-        argv = {terminal.c_str(), "-e",          shell.c_str(),          "-c",
-                kInTerminal,      shell.c_str(), command.script.c_str(), nullptr};
+        argv = {terminal.c_str(),           "-e",   shell.c_str(), "-c", kInTerminal, shell.c_str(),
+                batch.nameInFolder.c_str(), nullptr};
     else
-        argv = {shell.c_str(), command.script.c_str(), nullptr};
-    RunChild(command.folder, const_cast<char* const*>(argv.data()), Start::Detached, failure);
+        argv = {shell.c_str(), batch.nameInFolder.c_str(), nullptr};
+    RunChild(batch.folder.get(), const_cast<char* const*>(argv.data()), Start::Detached, failure);
 }
 
 int SystemLauncher::runInForeground(const std::string& batchFile) {
     const Error failure(UnableToRunText(batchFile));
-    const ShellCommand command = CommandFor(batchFile, failure);
+    const BatchLocation batch = LocateBatch(batchFile);
     const std::string shell = ShellOf(m_options);
-    const char* const argv[] = {shell.c_str(), command.script.c_str(), nullptr};
+    const char* const argv[] = {shell.c_str(), batch.nameInFolder.c_str(), nullptr};
     const int status =
-        RunChild(command.folder, const_cast<char* const*>(argv), Start::Foreground, failure);
+        RunChild(batch.folder.get(), const_cast<char* const*>(argv), Start::Foreground, failure);
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
     return WEXITSTATUS(status);

@@ -1,5 +1,5 @@
-#include "platform/BatchJobs.h"
 #include "core/Error.h"
+#include "platform/BatchJobs.h"
 #include "tests/support/BatchRuns.h"
 #include "tests/support/TestFiles.h"
 

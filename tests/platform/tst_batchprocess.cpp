@@ -1,6 +1,6 @@
+#include "core/Error.h"
 #include "engine/FileBlocks.h"
 #include "platform/BatchProcess.h"
-#include "core/Error.h"
 #include "tests/support/BatchRuns.h"
 #include "tests/support/TestFiles.h"
 

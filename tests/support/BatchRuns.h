@@ -6,19 +6,18 @@
 #include "engine/TerminalText.h"
 #include "platform/BatchJobs.h"
 #include "platform/BatchProcess.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/TestBytes.h"
 
 #include <QByteArrayList>
 #include <QString>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <poll.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 // Runs of the batch driven as the window drives them: a wait on their
@@ -153,18 +152,6 @@ inline WrittenBatch WriteBatch(const std::string& path, const std::string& scrip
     zembrot::WriteBatchFile(path, script, names.size(), source, zembrot::PathStyle::Posix);
     const zembrot::ScriptTemplate compiled(script, zembrot::PathStyle::Posix);
     return {path, zembrot::FileBlockEnds(compiled, names.size(), source)};
-}
-
-// Whether every process this test started has ended. The test is the
-// subreaper of what its batches leave behind, so orphans come back to it and
-// are waited for here. Call it only when no run is left unreaped.
-inline bool DescendantsEnded() {
-    for (;;) {
-        const pid_t pid = ::waitpid(-1, nullptr, WNOHANG);
-        if (pid > 0 || (pid < 0 && errno == EINTR))
-            continue;
-        return pid < 0 && errno == ECHILD;
-    }
 }
 
 inline QString StatusOf(const zembrot::ProcessStatus& status) {
