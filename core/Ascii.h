@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace zembrot {
 
 // ASCII's own case and digits, whatever the locale: the names of settings,
@@ -7,6 +9,17 @@ namespace zembrot {
 
 constexpr char AsciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether the two are the same text but for the case of ASCII letters.
+constexpr bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    }
+    return true;
 }
 
 // The value of a hex digit in either case, or -1 for any other character.

@@ -51,8 +51,8 @@ std::string LowerTrimmed(std::string_view text) {
 // Every line that is not blank, not one of our section headers and not a line
 // of one of our keys, wherever it stands.
 std::vector<std::string_view> ForeignLines(std::string_view bytes) {
-    static const char* const ours[] = {"top",  "left",  "width",  "height",   "script",
-                                       "mode", "input", "output", "batchdir", "filesdir"};
+    static const char* const ours[] = {"top",   "left", "width", "height", "script",   "mode",
+                                       "runin", "jobs", "input", "output", "batchdir", "filesdir"};
     std::vector<std::string_view> kept;
     std::size_t begin = 0;
     while (begin <= bytes.size()) {
@@ -110,6 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.width = size % 3 ? INT32_MIN : INT32_MAX;
     settings.height = IntAt(data, size, 8);
     settings.mode = static_cast<BatchMode>(IntAt(data, size, 12));
+    settings.runIn = size % 5 ? RunIn::Terminal : RunIn::Window;
+    settings.jobs = static_cast<int>(static_cast<unsigned>(IntAt(data, size, 16)) %
+                                     static_cast<unsigned>(kMaxJobsAtOnce + 1));
     settings.batchFilePath = piece;
     settings.dialogFolders[static_cast<std::size_t>(DialogId::OpenScript)] = piece;
     settings.dialogFolders[static_cast<std::size_t>(DialogId::SaveBatch)] = "/" + piece + "/";
@@ -122,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               reread.width == settings.width && reread.height == settings.height,
           "geometry reads back");
     Check(reread.mode == settings.mode, "mode reads back");
+    Check(reread.runIn == settings.runIn && reread.jobs == settings.jobs, "run choices read back");
     Check(reread.batchFilePath == Stored(settings.batchFilePath), "script reads back");
     for (std::size_t dialog = 0; dialog < kDialogCount; ++dialog)
         Check(reread.dialogFolders[dialog] == Stored(settings.dialogFolders[dialog]),

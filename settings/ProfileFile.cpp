@@ -22,16 +22,6 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 std::string_view Unquote(std::string_view text) {
     if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
         text.back() == text.front())
@@ -141,7 +131,7 @@ KeyPlace Find(std::string_view bytes, std::string_view section, std::string_view
             // Only the first section of a name counts.
             if (inSection)
                 break;
-            if (!place.sectionFound && SameName(parsed.name, section)) {
+            if (!place.sectionFound && EqualIgnoringAsciiCase(parsed.name, section)) {
                 place.sectionFound = true;
                 inSection = true;
                 place.lastContent = line;
@@ -150,7 +140,7 @@ KeyPlace Find(std::string_view bytes, std::string_view section, std::string_view
         }
         if (!inSection)
             continue;
-        if (parsed.kind == LineKind::Setting && SameName(parsed.name, key)) {
+        if (parsed.kind == LineKind::Setting && EqualIgnoringAsciiCase(parsed.name, key)) {
             place.keyFound = true;
             place.keyLine = line;
             place.valueBegin = parsed.valueBegin;

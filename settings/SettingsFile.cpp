@@ -1,5 +1,6 @@
 #include "settings/SettingsFile.h"
 
+#include "core/Ascii.h"
 #include "core/DesignedTexts.h"
 #include "core/Error.h"
 #include "core/FileFields.h"
@@ -8,6 +9,7 @@
 #include "platform/Folders.h"
 #include "settings/SettingsValues.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
@@ -26,6 +28,9 @@ constexpr std::size_t kMaxSettingsFileSize = std::size_t{64} << 20;
 constexpr std::array<std::string_view, kDialogCount> kDialogKeys = {"FilesDir", "Input", "Output",
                                                                     "BatchDir"};
 
+constexpr std::string_view kRunInWindow = "Window";
+constexpr std::string_view kRunInTerminal = "Terminal";
+
 std::optional<int> ReadInteger(const ProfileFile& file, std::string_view section,
                                std::string_view key) {
     const std::optional<std::string> text = file.value(section, key);
@@ -40,6 +45,16 @@ void WriteInteger(ProfileFile& file, std::string_view section, std::string_view 
         file.set(section, key, std::to_string(*value));
 }
 
+// A hand-edited file may spell the value in any case.
+RunIn ReadRunIn(const ProfileFile& file) {
+    const std::optional<std::string> text = file.value(kOptions, "RunIn");
+    return text && EqualIgnoringAsciiCase(*text, kRunInTerminal) ? RunIn::Terminal : RunIn::Window;
+}
+
+int ReadJobs(const ProfileFile& file) {
+    return std::clamp(ReadInteger(file, kOptions, "Jobs").value_or(0), 0, kMaxJobsAtOnce);
+}
+
 } // namespace
 
 Settings ReadSettingsFrom(const ProfileFile& file, const ProgramFiles& files) {
@@ -51,6 +66,8 @@ Settings ReadSettingsFrom(const ProfileFile& file, const ProgramFiles& files) {
     settings.batchFilePath = file.getString(kOptions, "Script", RunFileIn(files.programDirectory));
     settings.mode =
         static_cast<BatchMode>(ReadInteger(file, kOptions, "Mode").value_or(kExecuteMode));
+    settings.runIn = ReadRunIn(file);
+    settings.jobs = ReadJobs(file);
     for (std::size_t dialog = 0; dialog < kDialogCount; ++dialog)
         settings.dialogFolders[dialog] =
             file.getString(kFiles, kDialogKeys[dialog], files.dialogDirectory);
@@ -65,6 +82,8 @@ void WriteSettingsTo(ProfileFile& file, const Settings& settings) {
     WriteInteger(file, kDefault, "Height", settings.height);
     file.set(kOptions, "Script", settings.batchFilePath);
     file.set(kOptions, "Mode", std::to_string(settings.mode));
+    file.set(kOptions, "RunIn", settings.runIn == RunIn::Terminal ? kRunInTerminal : kRunInWindow);
+    file.set(kOptions, "Jobs", std::to_string(settings.jobs));
     for (const DialogId dialog :
          {DialogId::OpenScript, DialogId::SaveScript, DialogId::SaveBatch, DialogId::OpenFiles}) {
         const auto index = static_cast<std::size_t>(dialog);

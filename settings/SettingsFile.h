@@ -2,6 +2,7 @@
 
 #include "core/BatchMode.h"
 #include "core/DialogId.h"
+#include "core/RunChoices.h"
 #include "settings/ProfileFile.h"
 #include "settings/ProgramFiles.h"
 
@@ -11,7 +12,7 @@
 
 namespace zembrot {
 
-// The ten keys of the settings file as one value.
+// The keys of the settings file as one value.
 struct Settings {
     // The window's frame: its outer position and size. Read, nothing stands for
     // a key that is missing or holds no number, and leaves that coordinate as
@@ -23,6 +24,12 @@ struct Settings {
 
     std::string batchFilePath; // "Script"
     BatchMode mode = kExecuteMode;
+    // "RunIn": "Window" or "Terminal"; any other value, or none, is Window.
+    RunIn runIn = RunIn::Window;
+    // "Jobs": 0 runs the batch as one, N from 1 runs each file's block as a
+    // job, N at once. Read, a value below 0 is 0 and one above the most is
+    // the most.
+    int jobs = 0;
 
     // The folder kept for each file dialog, by DialogId, as the file stores it:
     // the directory part of the name last confirmed in the dialog, ending in
@@ -33,7 +40,7 @@ struct Settings {
 // Reads every key of files.settingsFile; cannot fail. A missing key takes its
 // default: the run file "RUN_BAT.BAT" in files.programDirectory as the batch
 // path, mode 0, files.dialogDirectory as each dialog's folder. A mode beyond
-// 16 bits wraps as a 16-bit store does.
+// 16 bits wraps as a 16-bit store does; RunIn is Window and Jobs 0.
 Settings ReadSettings(const ProgramFiles& files);
 
 // Writes every key, replacing the file atomically; its folder is made first

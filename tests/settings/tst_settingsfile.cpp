@@ -26,11 +26,12 @@ Q_DECLARE_METATYPE(zembrot::PathStyle)
 namespace {
 
 // The lines of a settings file that are none of ours: everything but blank
-// lines, our three section headers and lines of our ten keys. A write must
-// keep them all, in order.
+// lines, our three section headers and lines of our keys. A write must keep
+// them all, in order.
 QList<QByteArray> ForeignLines(const QByteArray& bytes) {
-    static const QList<QByteArray> ours = {"top",  "left",  "width",  "height",   "script",
-                                           "mode", "input", "output", "batchdir", "filesdir"};
+    static const QList<QByteArray> ours = {"top",    "left",   "width",    "height",
+                                           "script", "mode",   "runin",    "jobs",
+                                           "input",  "output", "batchdir", "filesdir"};
     static const QList<QByteArray> sections = {"[default]", "[options]", "[files]"};
     QList<QByteArray> kept;
     const QList<QByteArray> lines = bytes.split('\n');
@@ -101,6 +102,8 @@ private slots:
     void integerForms();
     void modeWrapsToSixteenBits_data();
     void modeWrapsToSixteenBits();
+    void runChoices_data();
+    void runChoices();
     void initialDirectory_data();
     void initialDirectory();
     void firstStartWithoutFile();
@@ -182,6 +185,40 @@ void SettingsFileTest::modeWrapsToSixteenBits() {
     QCOMPARE(int(zembrot::ReadSettings(Beside(Dir(folder))).mode), expected);
 }
 
+void SettingsFileTest::runChoices_data() {
+    QTest::addColumn<QByteArray>("options");
+    QTest::addColumn<bool>("inTerminal");
+    QTest::addColumn<int>("jobs");
+
+    QTest::newRow("missing: in the window, as one batch") << QByteArray() << false << 0;
+    QTest::newRow("terminal") << QByteArray("RunIn=Terminal\n") << true << 0;
+    QTest::newRow("terminal in another case, quoted")
+        << QByteArray("runin = \"TERMINAL\"\n") << true << 0;
+    QTest::newRow("window") << QByteArray("RunIn=Window\n") << false << 0;
+    QTest::newRow("another word is the window") << QByteArray("RunIn=xterm\n") << false << 0;
+    QTest::newRow("jobs") << QByteArray("Jobs=4\n") << false << 4;
+    QTest::newRow("negative jobs are off") << QByteArray("Jobs=-3\n") << false << 0;
+    QTest::newRow("jobs past the most") << QByteArray("Jobs=100000\n") << false << 1024;
+    QTest::newRow("jobs that are no number are off") << QByteArray("Jobs=all\n") << false << 0;
+}
+
+void SettingsFileTest::runChoices() {
+    QFETCH(QByteArray, options);
+    QFETCH(bool, inTerminal);
+    QFETCH(int, jobs);
+
+    QTemporaryDir folder;
+    QVERIFY(writeFile(IniPath(folder), "[Options]\n" + options));
+    const Settings read = zembrot::ReadSettings(Beside(Dir(folder)));
+    QCOMPARE(read.runIn == zembrot::RunIn::Terminal, inTerminal);
+    QCOMPARE(read.jobs, jobs);
+    // Written back as read.
+    zembrot::WriteSettings(IniFile(Dir(folder)), read);
+    const Settings again = zembrot::ReadSettings(Beside(Dir(folder)));
+    QCOMPARE(again.runIn, read.runIn);
+    QCOMPARE(again.jobs, read.jobs);
+}
+
 void SettingsFileTest::initialDirectory_data() {
     QTest::addColumn<PathStyle>("style");
     QTest::addColumn<QByteArray>("value");
@@ -251,7 +288,7 @@ void SettingsFileTest::newFileAndNeverConfirmedDialog() {
     const QByteArray expected = "[Default]\nTop=-20\nLeft=5\nWidth=300\nHeight=200\n\n"
                                 "[Options]\nScript=" +
                                 QByteArray::fromStdString(dir) +
-                                "RUN_BAT.BAT\nMode=0\n\n"
+                                "RUN_BAT.BAT\nMode=0\nRunIn=Window\nJobs=0\n\n"
                                 "[Files]\nInput=/scripts/\nOutput=\nBatchDir=/batches/\n"
                                 "FilesDir=/data/\n";
     QCOMPARE(readAll(IniPath(folder)), expected);
@@ -285,6 +322,8 @@ void SettingsFileTest::writeKeepsHandWrittenFile_data() {
                       "[Options]\r\n"
                       "Script = \"/old/RUN.BAT\"\r\n"
                       "Mode=1\r\n"
+                      "RunIn=Window\r\n"
+                      "Jobs=0\r\n"
                       "\r\n"
                       "[Files]\r\n"
                       "Input=\r\n"
@@ -308,6 +347,8 @@ void SettingsFileTest::writeKeepsHandWrittenFile_data() {
                       "[Options]\r\n"
                       "Script = /p/RUN_BAT.BAT\r\n"
                       "Mode=0\r\n"
+                      "RunIn=Terminal\r\n"
+                      "Jobs=8\r\n"
                       "\r\n"
                       "[Files]\r\n"
                       "Input=/s/\r\n"
@@ -334,6 +375,8 @@ void SettingsFileTest::writeKeepsHandWrittenFile_data() {
                       "[Options]\n"
                       "Mode=0\n"
                       "Script=/p/RUN_BAT.BAT\n"
+                      "RunIn=Terminal\n"
+                      "Jobs=8\n"
                       "[Extra]\n"
                       "Key=Value\n"
                       "\n"
@@ -357,6 +400,8 @@ void SettingsFileTest::writeKeepsHandWrittenFile() {
     settings.height = 200;
     settings.batchFilePath = "/p/RUN_BAT.BAT";
     settings.mode = 0;
+    settings.runIn = zembrot::RunIn::Terminal;
+    settings.jobs = 8;
     Folder(settings, DialogId::OpenScript) = "/s/";
     Folder(settings, DialogId::SaveBatch) = "/b/";
     Folder(settings, DialogId::OpenFiles) = "/f/";
