@@ -4,12 +4,14 @@
 #include "core/DesignedTexts.h"
 #include "core/NameList.h"
 #include "core/PathStyle.h"
+#include "core/RunChoices.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace {
@@ -56,10 +58,13 @@ std::string ToBytes(const QString& text) {
     return text.toLatin1().toStdString();
 }
 
-CommandLine Refusal(std::string text) {
+// A refusal of a command line that asked to run the batch says so: its
+// status must not pass for the batch's.
+CommandLine Refusal(std::string text, bool execute) {
     CommandLine line;
     line.action = CommandLine::Action::Refuse;
     line.text = std::move(text);
+    line.execute = execute;
     return line;
 }
 
@@ -98,7 +103,12 @@ public:
     const QCommandLineOption execute{
         QStringLiteral("execute"),
         QStringLiteral("Then run BATCH with /bin/sh in its folder, in the foreground, and "
-                       "exit with its status.")};
+                       "exit with its status (125 when zembrot itself fails).")};
+    const QCommandLineOption jobs{
+        QStringLiteral("jobs"),
+        QStringLiteral("With --execute: run each file's lines as a job of its own, N at "
+                       "once; exit 0 when every job succeeds and 123 when one fails."),
+        QStringLiteral("N")};
 };
 
 Options::Options(QCommandLineParser& parser) {
@@ -110,7 +120,7 @@ Options::Options(QCommandLineParser& parser) {
         "FILE, in order, its tokens $1 .. $5 standing for parts of the file's name.\n"
         "Without --output the window opens with the files listed."));
     for (const QCommandLineOption* option :
-         {&help, &version, &script, &output, &namesFrom, &nulSeparated, &execute})
+         {&help, &version, &script, &output, &namesFrom, &nulSeparated, &execute, &jobs})
         parser.addOption(*option);
     for (const ToolkitOption& toolkit : kToolkitOptions) {
         QCommandLineOption option(QString::fromLatin1(toolkit.name));
@@ -136,9 +146,22 @@ CommandLine PrintText(std::string text) {
 std::optional<std::string> MissingOption(const QCommandLineParser& parser, const Options& options) {
     if (parser.isSet(options.execute) && !parser.isSet(options.output))
         return "--execute needs --output";
+    if (parser.isSet(options.jobs) && !parser.isSet(options.execute))
+        return "--jobs needs --execute";
     if (parser.isSet(options.nulSeparated) && !parser.isSet(options.namesFrom))
         return "-0 needs --names-from";
     return std::nullopt;
+}
+
+// The value of --jobs: a number from 1 to the most jobs at once.
+std::optional<int> JobsAtOnce(const QString& value) {
+    const std::string digits = ToBytes(value);
+    int jobs = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), jobs);
+    if (error != std::errc() || end != digits.data() + digits.size() || jobs < 1 ||
+        jobs > zembrot::kMaxJobsAtOnce)
+        return std::nullopt;
+    return jobs;
 }
 
 bool IsRelative(const QString& name) {
@@ -204,24 +227,31 @@ CommandLine ParseCommandLine(int argc, const char* const* argv,
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << FromBytes(argv[i]);
-    if (!parser.parse(arguments))
-        return Refusal(ToBytes(parser.errorText()));
+    const bool parsed = parser.parse(arguments);
+    const bool execute = parser.isSet(options.execute);
+    if (!parsed)
+        return Refusal(ToBytes(parser.errorText()), execute);
 
     if (parser.isSet(options.help))
         return PrintText(HelpText(parser));
     if (parser.isSet(options.version))
         return PrintText(std::string(kAppName) + ' ' + kAppVersion + '\n');
     if (const std::optional<std::string> missing = MissingOption(parser, options))
-        return Refusal(*missing);
+        return Refusal(*missing, execute);
+    std::optional<int> jobs;
+    if (parser.isSet(options.jobs) && !(jobs = JobsAtOnce(parser.value(options.jobs))))
+        return Refusal("--jobs needs a number from 1 to " + std::to_string(zembrot::kMaxJobsAtOnce),
+                       execute);
     if (!currentFolder && NeedsCurrentFolder(parser, options))
-        return Refusal(std::string(zembrot::kNoCurrentFolderText));
+        return Refusal(std::string(zembrot::kNoCurrentFolderText), execute);
 
     CommandLine line;
     line.action = parser.isSet(options.output) ? CommandLine::Action::WriteBatch
                                                : CommandLine::Action::OpenWindow;
     line.currentFolder = currentFolder.value_or(std::string());
     TakeNames(parser, options, line);
-    line.execute = parser.isSet(options.execute);
+    line.execute = execute;
+    line.jobs = jobs.value_or(0);
     line.toolkitArguments = ToolkitArguments(parser);
     return line;
 }
@@ -231,6 +261,10 @@ void PrintCommandLineError(const zembrot::Error& error) {
         PrintCommandLineError(error.what());
     else
         PrintCommandLineError(std::string(error.what()) + ": " + error.path());
+}
+
+int OwnFailureStatus(const CommandLine& line) {
+    return line.execute ? 125 : 1;
 }
 
 void PrintCommandLineError(std::string_view text) {

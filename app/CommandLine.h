@@ -26,6 +26,9 @@ struct CommandLine {
     std::optional<std::string> namesFrom; // "-" for standard input
     char nameSeparator = '\n';
     bool execute = false;
+    // --jobs: each file's block run as a job of its own, this many at once; 0
+    // runs the batch as one.
+    int jobs = 0;
     std::string currentFolder;
 
     // Qt's own options (-platform, -style ...) for the window's QApplication,
@@ -37,6 +40,10 @@ struct CommandLine {
 // when a name or path is relative.
 CommandLine ParseCommandLine(int argc, const char* const* argv,
                              const std::optional<std::string>& currentFolder);
+
+// The exit status of a failure of the program's own. With --execute it is
+// 125, as env and timeout give, so that it is not taken for the batch's.
+int OwnFailureStatus(const CommandLine& line);
 
 // "zembrot: " and the text on standard error, as a line.
 void PrintCommandLineError(std::string_view text);

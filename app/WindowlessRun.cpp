@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/CommandLineNames.h"
+#include "app/ForegroundJobs.h"
 #include "core/Error.h"
 #include "engine/BatchRun.h"
 #include "platform/Parallel.h"
@@ -37,20 +38,24 @@ int RunWithoutWindow(const CommandLine& line) {
         request.script = script;
         request.mode = zembrot::kSaveMode;
         request.askBatchFile = [&line] { return line.outputFile; };
+        request.countBlocks = line.jobs > 0;
         std::string batchFilePath;
-        const zembrot::RunOutcome outcome = zembrot::RunBatch(request, batchFilePath);
+        zembrot::RunOutcome outcome = zembrot::RunBatch(request, batchFilePath);
         if (outcome.result == zembrot::RunOutcome::Result::Refused) {
             PrintCommandLineError(outcome.text);
-            return 1;
+            return OwnFailureStatus(line);
         }
+        if (line.jobs > 0)
+            return RunJobsInForeground(outcome.batchFile, std::move(outcome.blockEnds),
+                                       static_cast<std::size_t>(line.jobs), names);
         if (line.execute)
             return zembrot::SystemLauncher().runInForeground(outcome.batchFile);
         return 0;
     } catch (const zembrot::Error& error) {
         PrintCommandLineError(error);
-        return 1;
+        return OwnFailureStatus(line);
     } catch (const std::exception& error) {
         PrintCommandLineError(error.what());
-        return 1;
+        return OwnFailureStatus(line);
     }
 }

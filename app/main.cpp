@@ -83,7 +83,7 @@ int main(int argc, char* argv[]) {
         return std::fflush(stdout) == 0 ? 0 : 1;
     case CommandLine::Action::Refuse:
         PrintCommandLineError(line.text);
-        return 1;
+        return OwnFailureStatus(line);
     case CommandLine::Action::WriteBatch:
         return RunWithoutWindow(line);
     case CommandLine::Action::OpenWindow:

@@ -3,6 +3,8 @@
 #include "core/DesignedTexts.h"
 #include "core/FileFields.h"
 #include "engine/BatchWriter.h"
+#include "engine/FileBlocks.h"
+#include "engine/ScriptTemplate.h"
 #include "platform/Folders.h"
 #include "platform/Launcher.h"
 
@@ -48,6 +50,9 @@ RunOutcome RunBatch(const RunRequest& request, std::string& batchFilePath) {
     WriteBatchFile(batchFilePath, request.script, request.fileCount, *request.names, request.style);
     outcome.batchFile = batchFilePath;
     outcome.result = RunOutcome::Result::Written;
+    if (request.countBlocks)
+        outcome.blockEnds = FileBlockEnds(ScriptTemplate(request.script, request.style),
+                                          request.fileCount, *request.names);
 
     // A launch that fails is reported, not thrown: the run has still finished
     // as it would have, and the list is done with.

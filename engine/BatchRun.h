@@ -5,10 +5,12 @@
 #include "engine/NameSource.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zembrot {
 
@@ -31,6 +33,9 @@ struct RunRequest {
     std::function<std::optional<std::string>()> askBatchFile;
     // Starts the batch in the modes that run it; none leaves that to the caller.
     Launcher* launcher = nullptr;
+    // Also tell where each file's block ends in the written batch, for a
+    // caller that runs it itself and follows it file by file.
+    bool countBlocks = false;
 };
 
 // What a run did, for the window or the command line to show.
@@ -45,6 +50,9 @@ struct RunOutcome {
     Result result = Result::Refused;
     std::string text;
     std::string batchFile;
+    // With countBlocks, once written: the offset just past each file's lines
+    // in the batch, one per file (see FileBlockEnds).
+    std::vector<std::uint64_t> blockEnds;
 
     // Whether the batch was written: the list's names are done with.
     bool wrote() const {

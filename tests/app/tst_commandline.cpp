@@ -2,6 +2,7 @@
 #include "app/CommandLineNames.h"
 #include "app/WindowStart.h"
 #include "settings/ProgramFiles.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/Errors.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeLauncher.h"
@@ -21,11 +22,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -105,6 +109,8 @@ private slots:
     void executeRunsTheBatchFile();
     void killedDuringARun_data();
     void killedDuringARun();
+    void interruptStopsTheJobs_data();
+    void interruptStopsTheJobs();
 
 private:
     // Runs the program in the work folder without a display, without Qt's
@@ -148,6 +154,11 @@ void TestCommandLine::init() {
     QVERIFY(writeFile(work("big.bsc"), QByteArray(32759, 'a')));
     QVERIFY(writeFile(work("exec.bsc"), "read line\r\necho \"$4:$line:$(pwd)\"\r\nexit 3\r\n"));
     QVERIFY(writeFile(work("kill.bsc"), "kill -TERM $$\r\n"));
+    QVERIFY(writeFile(work("missing.bsc"), "no-such-command-here\r\n"));
+    QVERIFY(writeFile(work("jobs.bsc"), "case $4 in f3|f7) exit 1;; f9) kill $$;; esac\r\n"));
+    // What a job sees: its folder, its $0, and no input.
+    QVERIFY(writeFile(work("talk.bsc"),
+                      "read line\r\necho \"$4:$(pwd):${0}:$line\"\r\necho end $4\r\n"));
 }
 
 void TestCommandLine::cleanup() {
@@ -375,7 +386,7 @@ void TestCommandLine::program_data() {
     QTest::addColumn<QByteArray>("outStart"); // what standard output starts with
     QTest::addColumn<QByteArray>("err");
     QTest::addColumn<QString>("batchFile"); // where the batch is looked for
-    QTest::addColumn<QByteArray>("batch");  // "-": no batch may be there
+    QTest::addColumn<QByteArray>("batch");  // "-": no batch may be there; "*": any
     // "@W@" stands for the work folder, where the program runs.
 
     const QByteArray none = "-";
@@ -437,9 +448,32 @@ void TestCommandLine::program_data() {
     QTest::newRow("output onto a full disk")
         << QStringList{"--script", "one.bsc", "--output", "/dev/full", "a"} << QByteArray() << 1
         << QByteArray() << QByteArray("zembrot: Disk full: /dev/full\n") << out << none;
+    // With --execute, a failure of the program's own is 125, never a status
+    // the batch could have given.
     QTest::newRow("--execute without --output")
-        << QStringList{"--script", "one.bsc", "--execute", "a"} << QByteArray() << 1 << QByteArray()
-        << QByteArray("zembrot: --execute needs --output\n") << out << none;
+        << QStringList{"--script", "one.bsc", "--execute", "a"} << QByteArray() << 125
+        << QByteArray() << QByteArray("zembrot: --execute needs --output\n") << out << none;
+    QTest::newRow("execute: an unknown option")
+        << QStringList{"--bogus", "--execute", "--output", "out.sh", "a"} << QByteArray() << 125
+        << QByteArray() << QByteArray("zembrot: Unknown option 'bogus'.\n") << out << none;
+    QTest::newRow("execute: no files")
+        << QStringList{"--script", "one.bsc", "--output", "out.sh", "--execute"} << QByteArray()
+        << 125 << QByteArray() << QByteArray("zembrot: No Files have been selected to process\n")
+        << out << none;
+    QTest::newRow("execute: a script that cannot be opened")
+        << QStringList{"--script", "none.bsc", "--output", "out.sh", "--execute", "a"}
+        << QByteArray() << 125 << QByteArray()
+        << QByteArray("zembrot: Cannot open file @W@/none.bsc\n") << out << none;
+    QTest::newRow("execute: a batch that cannot be written")
+        << QStringList{"--script", "one.bsc", "--output", "nowhere/out.sh", "--execute", "a"}
+        << QByteArray() << 125 << QByteArray()
+        << QByteArray("zembrot: Invalid filename: @W@/nowhere/out.sh\n")
+        << QStringLiteral("nowhere/out.sh") << none;
+    QTest::newRow("execute: a batch whose last command is missing, as the shell says")
+        << QStringList{"--script", "missing.bsc", "--output", "out.sh", "--execute", "a"}
+        << QByteArray() << 127 << QByteArray()
+        << QByteArray("@W@/out.sh: 1: no-such-command-here: not found\n") << out
+        << QByteArray("no-such-command-here\n");
     QTest::newRow("execute: in the batch's folder, with our input and output, its status")
         << QStringList{"--script", "exec.bsc", "--output", "out/run.sh", "--execute", "a.txt"}
         << QByteArray("typed\n") << 3 << QByteArray("a:typed:@W@/out\n") << QByteArray()
@@ -449,6 +483,43 @@ void TestCommandLine::program_data() {
         << QStringList{"--script", "kill.bsc", "--output", "out.sh", "--execute", "a"}
         << QByteArray() << 128 + SIGTERM << QByteArray() << QByteArray() << out
         << QByteArray("kill -TERM $$\n");
+
+    QStringList twenty;
+    for (int i = 1; i <= 20; ++i)
+        twenty << QStringLiteral("f%1").arg(i);
+    const QStringList jobs = {"--script", "jobs.bsc", "--output", "out.sh", "--execute", "--jobs"};
+    QTest::newRow("jobs: every job succeeds")
+        << jobs + QStringList{"4", "f1", "f2", "f4"} << QByteArray() << 0 << QByteArray()
+        << QByteArray() << out
+        << QByteArray("case f1 in f3|f7) exit 1;; f9) kill $$;; esac\n"
+                      "case f2 in f3|f7) exit 1;; f9) kill $$;; esac\n"
+                      "case f4 in f3|f7) exit 1;; f9) kill $$;; esac\n");
+    QTest::newRow("jobs: 3 of 20 fail, named in the list's order with their status")
+        << jobs + QStringList{"4"} + twenty << QByteArray() << 123 << QByteArray()
+        << QByteArray("zembrot: 3 of 20 files failed\n"
+                      "zembrot: @W@/f3: exit status 1\n"
+                      "zembrot: @W@/f7: exit status 1\n"
+                      "zembrot: @W@/f9: killed by SIGTERM\n")
+        << out << QByteArray("*");
+    QTest::newRow("jobs: each job's output whole, from its folder, without input")
+        << QStringList{"--script", "talk.bsc", "--output", "out/run.sh", "--execute",
+                       "--jobs",   "1",        "a",        "b"}
+        << QByteArray("never read\n") << 0
+        << QByteArray("a:@W@/out:/dev/fd/3:\nend a\nb:@W@/out:/dev/fd/3:\nend b\n") << QByteArray()
+        << QStringLiteral("out/run.sh") << QByteArray("*");
+    QTest::newRow("--jobs without --execute")
+        << QStringList{"--script", "one.bsc", "--output", "out.sh", "--jobs", "2", "a"}
+        << QByteArray() << 1 << QByteArray() << QByteArray("zembrot: --jobs needs --execute\n")
+        << out << none;
+    QTest::newRow("--jobs 0") << jobs + QStringList{"0", "a"} << QByteArray() << 125 << QByteArray()
+                              << QByteArray("zembrot: --jobs needs a number from 1 to 1024\n")
+                              << out << none;
+    QTest::newRow("--jobs that is no number")
+        << jobs + QStringList{"all", "a"} << QByteArray() << 125 << QByteArray()
+        << QByteArray("zembrot: --jobs needs a number from 1 to 1024\n") << out << none;
+    QTest::newRow("--jobs past the most")
+        << jobs + QStringList{"1025", "a"} << QByteArray() << 125 << QByteArray()
+        << QByteArray("zembrot: --jobs needs a number from 1 to 1024\n") << out << none;
 }
 
 void TestCommandLine::program() {
@@ -472,7 +543,7 @@ void TestCommandLine::program() {
         QCOMPARE(finished.out, QByteArray());
     if (batch == "-")
         QVERIFY(!QFile::exists(work(batchFile)));
-    else
+    else if (batch != "*")
         QCOMPARE(readAll(work(batchFile)), batch);
 }
 
@@ -775,6 +846,50 @@ void TestCommandLine::killedDuringARun() {
 
     QCOMPARE(readAll(batch), QByteArray("the old batch\n"));
     QCOMPARE(Entries(folder), QStringList{"run.bat"});
+}
+
+// The jobs lead sessions of their own, so a Ctrl+C at the terminal reaches
+// the program alone: it stops them all, says so, and then ends by that signal,
+// as a shell that runs it expects. The same for SIGTERM and SIGHUP.
+void TestCommandLine::interruptStopsTheJobs_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("Ctrl+C") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void TestCommandLine::interruptStopsTheJobs() {
+    QFETCH(int, signal);
+    // What the jobs leave behind comes back to this test, to be waited for.
+    QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    QVERIFY(writeFile(work("wait.bsc"), "echo $$ > \"$4.pid\"; sleep 100\r\n"));
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.setWorkingDirectory(work());
+    process.start(m_program, {"--script", "wait.bsc", "--output", "out.sh", "--execute", "--jobs",
+                              "2", "a", "b", "c"});
+    QVERIFY(process.waitForStarted());
+    QTRY_VERIFY(QFile::exists(work("a.pid")) && QFile::exists(work("b.pid")));
+    QVERIFY(!QFile::exists(work("c.pid")));
+    QCOMPARE(::kill(static_cast<pid_t>(process.processId()), signal), 0);
+    // At once: the jobs end on Stop's SIGTERM, without its grace.
+    QVERIFY(process.waitForFinished(2500));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    const QByteArray w = QFile::encodeName(work());
+    QCOMPARE(process.readAllStandardError(), "zembrot: 2 of 3 files failed, 1 not run\n"
+                                             "zembrot: " +
+                                                 w +
+                                                 "/a: killed by SIGTERM\n"
+                                                 "zembrot: " +
+                                                 w + "/b: killed by SIGTERM\n");
+    QVERIFY(!QFile::exists(work("c.pid")));
+    QTRY_VERIFY(DescendantsEnded());
+    for (const char* job : {"a.pid", "b.pid"}) {
+        const pid_t pid = readAll(work(job)).trimmed().toInt();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(-pid, 0), -1);
+        QCOMPARE(errno, ESRCH);
+    }
 }
 
 QTEST_MAIN(TestCommandLine)
