@@ -29,6 +29,8 @@ public:
         : m_options(std::move(options)) {}
 
     void launch(const std::string& batchFile) override;
+    // Whether a terminal window would be found now (and a display to open it on).
+    bool opensTerminal() const override;
     // Throws Error "Unable to run <path>" when the batch cannot be started.
     int runInForeground(const std::string& batchFile);
 

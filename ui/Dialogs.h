@@ -10,6 +10,12 @@ class QWidget;
 // The answers to "Save changes to the batch script?".
 enum class SaveChangesAnswer { Save, Discard, Cancel };
 
+// What would end a batch still running in the window, and what the user
+// wants done about it: stop it and go on, look at it (only before a new
+// run), or neither.
+enum class RunningBatchQuestion { Exit, RunAgain };
+enum class RunningBatchAnswer { Stop, Show, Cancel };
+
 // The dialogs and the warning sound the window uses. The window keeps each file
 // dialog's state (initial directory, last confirmed name) and passes it in; the
 // program uses QtDialogs, tests pass a fake.
@@ -33,4 +39,9 @@ public:
 
     // Asked before a script that was changed and never saved would be lost.
     virtual SaveChangesAnswer askToSaveChanges(QWidget* parent) = 0;
+
+    // Asked before closing the window, or running another batch, would stop
+    // the batch that runs in the window.
+    virtual RunningBatchAnswer askAboutRunningBatch(QWidget* parent,
+                                                    RunningBatchQuestion question) = 0;
 };

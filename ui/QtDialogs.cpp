@@ -169,3 +169,26 @@ SaveChangesAnswer QtDialogs::askToSaveChanges(QWidget* parent) {
         return SaveChangesAnswer::Cancel;
     }
 }
+
+RunningBatchAnswer QtDialogs::askAboutRunningBatch(QWidget* parent, RunningBatchQuestion question) {
+    const bool exit = question == RunningBatchQuestion::Exit;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Zembrot"),
+                    exit ? QStringLiteral("A batch is still running. Stop it and exit?")
+                         : QStringLiteral("A batch is still running. Stop it and run the new one?"),
+                    QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("RunningBatchQuestion"));
+    QPushButton* stop =
+        box.addButton(exit ? QStringLiteral("&Stop and Exit") : QStringLiteral("&Stop and Run"),
+                      QMessageBox::AcceptRole);
+    QPushButton* show =
+        exit ? nullptr : box.addButton(QStringLiteral("S&how Batch Run"), QMessageBox::ActionRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == stop)
+        return RunningBatchAnswer::Stop;
+    if (show && box.clickedButton() == show)
+        return RunningBatchAnswer::Show;
+    return RunningBatchAnswer::Cancel;
+}

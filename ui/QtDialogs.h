@@ -22,6 +22,11 @@ public:
     void showError(QWidget* parent, const QString& message) override;
     // A question box: Save (the default), Discard, and Cancel (also Esc).
     SaveChangesAnswer askToSaveChanges(QWidget* parent) override;
+    // "A batch is still running. Stop it and exit?" (Stop and Exit, Cancel), or
+    // "... Stop it and run the new one?" (Stop and Run, Show Batch Run, Cancel);
+    // Cancel is the default and Esc.
+    RunningBatchAnswer askAboutRunningBatch(QWidget* parent,
+                                            RunningBatchQuestion question) override;
 
     // "Desc|*.x|Desc2|*.y" as Qt writes it: "Desc (*.x);;Desc2 (*.y)", with the
     // all-files pattern "*.*" as "*" on POSIX.

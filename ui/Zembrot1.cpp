@@ -15,6 +15,7 @@
 #include "ui/Glyphs.h"
 #include "ui/PreviewText.h"
 #include "ui/PreviewView.h"
+#include "ui/RunPane.h"
 #include "ui/Utf8.h"
 #include "ui_Zembrot1.h"
 
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTextCursor>
@@ -125,6 +127,7 @@ TForm1::TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const zembrot::Pro
     , m_launcher(launcher)
     , m_geometry(*this, kDesignedSize) {
     m_ui->setupUi(this);
+    m_runPane = new RunPane(this);
     m_batchFilePath = zembrot::RunFileIn(m_files.programDirectory);
 
     arrangePanels();
@@ -165,6 +168,7 @@ TForm1::TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const zembrot::Pro
 
     buildPopupMenu();
     buildListPopupMenu();
+    connectRunPane();
     connectHandlers();
     connectPreview();
     guarded([this] { FormCreate(); });
@@ -180,9 +184,9 @@ void TForm1::arrangePanels() {
     layout->setSpacing(0);
     // The window keeps the size it is given, whatever the panels would like.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
-    for (QFrame* toolbar : {m_ui->Panel2, m_ui->Panel3, m_ui->Panel6})
+    for (QFrame* toolbar : {m_ui->Panel2, m_ui->Panel3, m_ui->Panel6, m_runPane->toolbar()})
         layout->addWidget(toolbar);
-    for (QFrame* client : {m_ui->Panel4, m_ui->Panel1, m_ui->Panel5})
+    for (QFrame* client : {m_ui->Panel4, m_ui->Panel1, m_ui->Panel5, m_runPane->client()})
         layout->addWidget(client, 1);
 }
 
@@ -228,6 +232,8 @@ void TForm1::connectHandlers() {
     on(m_ui->SpeedButton15, &TForm1::SpeedButton15Click);
     on(m_ui->SpeedButton14, &TForm1::SpeedButton14Click);
     on(m_ui->SpeedButton21, &TForm1::SpeedButton21Click);
+    on(m_runPane->returnButton(), &TForm1::SpeedButton22Click);
+    on(m_showRun, &TForm1::SpeedButton24Click);
     for (QToolButton* button : tokenButtons()) {
         connect(button, &QToolButton::clicked, this,
                 [this, button] { guarded([&] { SpeedButton16Click(button); }); });
@@ -345,6 +351,8 @@ void TForm1::ReadINIFile() {
         m_geometry.keepOnScreen();
     m_batchFilePath = settings.batchFilePath;
     setBatchMode(settings.mode);
+    m_runPane->setRunIn(settings.runIn);
+    m_runPane->setJobs(settings.jobs);
     for (std::size_t dialog = 0; dialog < m_fileDialogs.size(); ++dialog) {
         m_fileDialogs[dialog].initialDirectory = fromFileName(
             zembrot::InitialDirectory(settings.dialogFolders[dialog], zembrot::kNativePathStyle));
@@ -359,6 +367,8 @@ void TForm1::WriteINIFile() {
     settings.height = m_geometry.height();
     settings.batchFilePath = m_batchFilePath;
     settings.mode = m_mode;
+    settings.runIn = m_runPane->runIn();
+    settings.jobs = m_runPane->jobs();
     for (std::size_t dialog = 0; dialog < m_fileDialogs.size(); ++dialog) {
         const std::string lastFileName = toFileName(m_fileDialogs[dialog].lastFileName);
         settings.dialogFolders[dialog] = zembrot::DirectoryPart(lastFileName);
@@ -369,10 +379,13 @@ void TForm1::WriteINIFile() {
 // Every close writes the settings; a failed write is shown and the window
 // closes all the same, so a read-only folder cannot keep the program open.
 void TForm1::closeEvent(QCloseEvent* event) {
-    // A script that would be lost is asked about first, so that a cancel
-    // leaves the window open and writes no settings.
+    // A script that would be lost, and a batch still running, are asked
+    // about first, so that a cancel leaves the window open and writes no
+    // settings.
     bool mayClose = false;
-    guarded([&] { mayClose = scriptMayBeReplaced(); });
+    guarded([&] {
+        mayClose = scriptMayBeReplaced() && runningBatchMayStop(RunningBatchQuestion::Exit);
+    });
     if (!mayClose) {
         event->ignore();
         return;
@@ -412,8 +425,8 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 // and puts the keyboard focus where the view is used, never on a toolbar
 // button that a Space meant for the view would press.
 void TForm1::showView(QFrame* toolbar, QFrame* client, QWidget* focus) {
-    for (QFrame* panel :
-         {m_ui->Panel1, m_ui->Panel2, m_ui->Panel3, m_ui->Panel4, m_ui->Panel5, m_ui->Panel6})
+    for (QFrame* panel : {m_ui->Panel1, m_ui->Panel2, m_ui->Panel3, m_ui->Panel4, m_ui->Panel5,
+                          m_ui->Panel6, m_runPane->toolbar(), m_runPane->client()})
         panel->setVisible(panel == toolbar || panel == client);
     focus->setFocus();
 }
@@ -460,6 +473,11 @@ void TForm1::SpeedButton11Click() {
 void TForm1::SpeedButton8Click() {
     const std::string script = scriptBytes();
     const FileListModel& list = *m_fileList;
+    // A run that would be refused is refused as designed, without a question.
+    if (zembrot::RunRefusal(list.count(), script).empty() &&
+        !runningBatchMayStop(RunningBatchQuestion::RunAgain))
+        return;
+    const bool inWindow = runsInWindow();
     zembrot::RunRequest request;
     const zembrot::NamesInMemory names(list.names());
     request.fileCount = list.count();
@@ -468,7 +486,9 @@ void TForm1::SpeedButton8Click() {
     request.mode = m_mode;
     request.runFile = zembrot::RunFileIn(m_files.programDirectory);
     request.askBatchFile = [this] { return askBatchFile(); };
-    request.launcher = &m_launcher;
+    // In the window the run pane starts the batch once the run is done.
+    request.launcher = inWindow ? nullptr : &m_launcher;
+    request.countBlocks = inWindow && zembrot::Launches(m_mode);
 
     zembrot::RunOutcome outcome;
     {
@@ -483,11 +503,87 @@ void TForm1::SpeedButton8Click() {
     }
     if (!outcome.wrote())
         return;
-    m_fileList->clear();
+    std::shared_ptr<const zembrot::NameList> runNames = m_fileList->clear();
     m_ui->TotF->setText(QStringLiteral("0"));
     // Shown once the list is emptied and the count says so, as any error.
     if (outcome.result == zembrot::RunOutcome::Result::LaunchFailed)
         throw zembrot::Error(outcome.text);
+    if (request.countBlocks)
+        startInRunPane(outcome, std::move(runNames));
+}
+
+bool TForm1::runsInWindow() const {
+    return m_runPane->runIn() == zembrot::RunIn::Window || !m_launcher.opensTerminal();
+}
+
+// The pane keeps the names only for a run of jobs, which names the files
+// that failed; otherwise the list's undo step has them to itself.
+void TForm1::startInRunPane(const zembrot::RunOutcome& outcome,
+                            std::shared_ptr<const zembrot::NameList> names) {
+    const QString note =
+        m_runPane->runIn() == zembrot::RunIn::Terminal
+            ? QStringLiteral("No terminal program (x-terminal-emulator) was found: the batch "
+                             "runs here.")
+            : QString();
+    m_runPane->start(outcome.batchFile, outcome.blockEnds,
+                     m_runPane->jobs() > 0 ? std::move(names) : nullptr, note);
+    SpeedButton24Click();
+}
+
+bool TForm1::runningBatchMayStop(RunningBatchQuestion question) {
+    if (!m_runPane->running())
+        return true;
+    switch (m_dialogs.askAboutRunningBatch(this, question)) {
+    case RunningBatchAnswer::Stop:
+        m_runPane->stopAndWait();
+        return !m_runPane->running();
+    case RunningBatchAnswer::Show:
+        SpeedButton24Click();
+        return false;
+    case RunningBatchAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+// ---- batch run ----
+
+void TForm1::connectRunPane() {
+    // Beside the main toolbar's last button, as far from it as the buttons
+    // before it are from one another.
+    m_showRun = new QToolButton(m_ui->Panel3);
+    m_showRun->setObjectName(QStringLiteral("SpeedButton24"));
+    m_showRun->setToolTip(QStringLiteral("Show the batch run"));
+    m_showRun->setAccessibleName(m_showRun->toolTip());
+    m_showRun->setAutoRaise(true);
+    m_showRun->setIconSize(m_ui->SpeedButton11->iconSize());
+    m_showRun->setIcon(Glyph(u"runpane"));
+    m_showRun->setGeometry(m_ui->SpeedButton11->geometry().translated(30, 0));
+    m_showRun->setEnabled(false);
+    connect(m_runPane, &RunPane::runStarted, m_showRun, [this] { m_showRun->setEnabled(true); });
+    m_runPane->keepFailedFiles = [this](zembrot::NameList names) {
+        // One change to the list, which Undo takes back.
+        m_fileList->replace(std::move(names));
+        m_ui->TotF->setText(QString::number(m_fileList->count()));
+    };
+}
+
+void TForm1::SpeedButton22Click() {
+    SpeedButton1Click();
+}
+
+void TForm1::SpeedButton24Click() {
+    if (!m_runPane->hasRun())
+        return;
+    // Room for the output, within the screen.
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+    const QSize least =
+        QSize(600, 420).boundedTo(screen.isValid() ? screen.size() : QSize(600, 420));
+    if (m_geometry.width() < least.width())
+        m_geometry.setWidth(least.width());
+    if (m_geometry.height() < least.height())
+        m_geometry.setHeight(least.height());
+    showView(m_runPane->toolbar(), m_runPane->client(), m_runPane->focusWidget());
 }
 
 // ---- file list ----

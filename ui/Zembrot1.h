@@ -4,6 +4,7 @@
 #include "core/FileFields.h"
 #include "core/NameList.h"
 #include "settings/ProgramFiles.h"
+#include "ui/Dialogs.h"
 #include "ui/FileDialogSetup.h"
 #include "ui/ScriptFile.h"
 #include "ui/WindowGeometry.h"
@@ -19,25 +20,27 @@
 #include <string>
 #include <vector>
 
-class Dialogs;
 class FileListModel;
 class QDialog;
 class QFrame;
 class QTimer;
 class QToolButton;
 class QMenu;
+class RunPane;
 
 namespace zembrot {
 class Launcher;
-}
+struct RunOutcome;
+} // namespace zembrot
 
 namespace Ui {
 class TForm1;
 }
 
-// The main window: three views (main, file list, script editor), each a
-// toolbar over one client panel, and the handlers behind their buttons. The
-// settings file is read and written in ReadINIFile and WriteINIFile alone.
+// The main window: four views (main, file list, script editor, batch run),
+// each a toolbar over one client panel, and the handlers behind their
+// buttons. The settings file is read and written in ReadINIFile and
+// WriteINIFile alone.
 class TForm1 final : public QWidget {
     Q_OBJECT
 public:
@@ -66,6 +69,8 @@ public:
     QString dialogInitialDirectory(zembrot::DialogId dialog) const;
     // The files to process, as ListBox1 shows them.
     const FileListModel& fileList() const { return *m_fileList; }
+    // The "Batch Run" view, where the modes that run a batch run it.
+    RunPane& runPane() const { return *m_runPane; }
 
     // The designed handlers; each runs under the error guard when the window
     // calls it, and may be called directly.
@@ -83,6 +88,10 @@ public:
     void SpeedButton8Click();
     void SpeedButton3Click();
     void SpeedButton2Click();
+    // The batch run view's "Return to main menu", and the main view's "Show
+    // the batch run".
+    void SpeedButton22Click();
+    void SpeedButton24Click();
     // Delete and Insert in the list; true when the key was taken.
     bool ListBox1KeyDown(int key);
     // Appends the names, as bytes in the order given and unchanged, and shows
@@ -128,6 +137,15 @@ private:
     // Whether the editor's script may be closed or replaced; asks when it
     // holds changes never saved.
     bool scriptMayBeReplaced();
+    // Whether the window may close, or run another batch, while one runs in
+    // it; asks, and stops it when told to. RunAgain may also show it instead.
+    bool runningBatchMayStop(RunningBatchQuestion question);
+    void connectRunPane();
+    // Where a batch that the mode runs runs: the window's pane, unless the
+    // choice is a terminal and one is found.
+    bool runsInWindow() const;
+    void startInRunPane(const zembrot::RunOutcome& outcome,
+                        std::shared_ptr<const zembrot::NameList> names);
     void showView(QFrame* toolbar, QFrame* client, QWidget* focus);
     void arrangePanels();
     void checkFrameLater();
@@ -158,6 +176,8 @@ private:
     std::array<FileDialogState, 4> m_fileDialogs;
     ScriptEncoding m_scriptEncoding = ScriptEncoding::Utf8;
     FileListModel* m_fileList = nullptr; // owned by ListBox1
+    RunPane* m_runPane = nullptr;        // owned by the window
+    QToolButton* m_showRun = nullptr;    // SpeedButton24, in the main toolbar
     // The list must not change while a run reads it: drops are refused until it ends.
     bool m_runLasts = false;
     QMenu* m_popupMenu = nullptr;

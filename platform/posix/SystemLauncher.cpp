@@ -184,6 +184,10 @@ void SystemLauncher::launch(const std::string& batchFile) {
     RunChild(batch.folder.get(), const_cast<char* const*>(argv.data()), Start::Detached, failure);
 }
 
+bool SystemLauncher::opensTerminal() const {
+    return m_options.useTerminal && !FindTerminal().empty();
+}
+
 int SystemLauncher::runInForeground(const std::string& batchFile) {
     const Error failure(UnableToRunText(batchFile));
     const BatchLocation batch = LocateBatch(batchFile);

@@ -180,6 +180,13 @@ void TestEndToEnd::userMakesAndRunsABatch() {
     QCOMPARE(list->model()->rowCount(), 0);
     QCOMPARE(totF->text(), QStringLiteral("0"));
 
+    // The batch ran in the window's run pane, which says how it ended.
+    auto* status = form.findChild<QLabel*>(QStringLiteral("RunStatus"));
+    QVERIFY(status && status->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        status->text().startsWith(QStringLiteral("Batch finished with exit status 0 after ")),
+        10000);
+
     // The batch ran: every name was touched, in list order, with no CR in
     // them and the Latin-1 byte unchanged.
     const QString seen = work + QStringLiteral("/seen.txt");

@@ -42,6 +42,11 @@ public:
         return saveAnswer;
     }
 
+    RunningBatchAnswer askAboutRunningBatch(QWidget*, RunningBatchQuestion question) override {
+        batchQuestions.append(question);
+        return batchAnswer;
+    }
+
     std::deque<QStringList> answers;
     std::function<void(const zembrot::FileDialogSetup&)> whileOpen;
     QList<Call> calls;
@@ -49,4 +54,6 @@ public:
     QStringList errors;
     int saveQuestions = 0;
     SaveChangesAnswer saveAnswer = SaveChangesAnswer::Cancel;
+    QList<RunningBatchQuestion> batchQuestions;
+    RunningBatchAnswer batchAnswer = RunningBatchAnswer::Cancel;
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 // Records the batch files it is asked to start; throws when told to fail.
+// It stands for a launcher that has a terminal window unless told otherwise.
 class FakeLauncher final : public zembrot::Launcher {
 public:
     void launch(const std::string& batchFile) override {
@@ -17,6 +18,9 @@ public:
             throw zembrot::Error(failure);
     }
 
+    bool opensTerminal() const override { return terminal; }
+
     QStringList launched;
     std::string failure;
+    bool terminal = true;
 };

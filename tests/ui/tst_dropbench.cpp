@@ -4,6 +4,7 @@
 #include "tests/support/ResidentMemory.h"
 #include "tests/support/TestBytes.h"
 #include "ui/FileListModel.h"
+#include "ui/RunPane.h"
 #include "ui/Zembrot1.h"
 
 #include <QDir>
@@ -151,35 +152,48 @@ void BenchDrop::drop() {
 
 void BenchDrop::runFromButton_data() {
     QTest::addColumn<int>("count");
-    QTest::newRow("1,000 names") << 1000;
-    QTest::newRow("100,000 names") << 100000;
-    QTest::newRow("1,000,000 names") << 1000000;
+    QTest::addColumn<bool>("inWindow"); // the batch starts in the run pane, not the launcher
+    QTest::newRow("1,000 names") << 1000 << false;
+    QTest::newRow("100,000 names") << 100000 << false;
+    QTest::newRow("1,000,000 names") << 1000000 << false;
+    QTest::newRow("1,000,000 names, run in the window") << 1000000 << true;
 }
 
 // "Run Process" over the listed names in Execute mode: the run file written,
-// the list emptied and the count shown once.
+// the list emptied and the count shown once; in the window, also where each
+// file's lines end counted and the batch started in the run pane. The batch
+// there does nothing, and is stopped.
 void BenchDrop::runFromButton() {
     QFETCH(int, count);
+    QFETCH(bool, inWindow);
     ShownWindow window;
     QVERIFY(window.dir.isValid());
     TForm1& form = window.form;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.findChild<QAbstractButton*>(inWindow ? QStringLiteral("RunInWindow")
+                                              : QStringLiteral("RunInTerminal"))
+        ->click();
     dropPictures(form, count);
     form.SpeedButton9Click();
     form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))
         ->setPlainText(
-            QStringLiteral("echo \"$4\"\nmkdir -p \"$3/done\"\ncp \"$1\" \"$3/done/$4.$5\""));
+            inWindow ? QStringLiteral(": \"$4\"\n: -p \"$3/done\"\n: \"$1\" \"$3/done/$4.$5\"")
+                     : QStringLiteral("echo \"$4\"\nmkdir -p \"$3/done\"\ncp \"$1\" "
+                                      "\"$3/done/$4.$5\""));
     form.SpeedButton13Click();
 
     QBENCHMARK_ONCE {
         form.findChild<QToolButton*>(QStringLiteral("SpeedButton8"))->click();
         form.repaint();
     }
-    QCOMPARE(window.launcher.launched.size(), 1);
+    QCOMPARE(window.launcher.launched.size(), inWindow ? 0 : 1);
+    QCOMPARE(form.runPane().hasRun(), inWindow);
     QCOMPARE(form.fileList().count(), std::size_t(0));
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("TotF"))->text(), QStringLiteral("0"));
     QVERIFY(QFileInfo(window.programDirectory + QStringLiteral("RUN_BAT.BAT")).size() >
             count * 100);
+    form.runPane().stopAndWait();
+    QVERIFY(!form.runPane().running());
 }
 
 void BenchDrop::previewWhileTyping_data() {

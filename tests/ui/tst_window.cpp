@@ -162,6 +162,8 @@ private:
         press("SpeedButton21");
     }
     QByteArrayList listed() const { return NamesOf(m_form->fileList().names()); }
+    // The choice of a terminal, where the launcher starts the batch.
+    void chooseRunInTerminal() { child<QAbstractButton>("RunInTerminal")->click(); }
     // Names put straight into the list, as a hand would, with no count shown.
     void putInList(const QByteArrayList& names) {
         qobject_cast<FileListModel*>(list()->model())->append(NameListOf(names));
@@ -285,7 +287,7 @@ void TestWindow::guardShowsError() {
 void TestWindow::buttonsCarryHintAndGlyph() {
     createWindow();
     const QList<QToolButton*> buttons = m_form->findChildren<QToolButton*>();
-    QCOMPARE(buttons.size(), 18);
+    QCOMPARE(buttons.size(), 21);
     for (const QToolButton* button : buttons) {
         const QString name = button->objectName();
         QVERIFY2(!button->toolTip().isEmpty(), qPrintable(name));
@@ -710,6 +712,7 @@ void TestWindow::perUserFoldersMadeOnFirstUse() {
     const zembrot::ProgramFiles files{(config + "/ZEMBROT.INI").toStdString(),
                                       (state + "/").toStdString(), "/opt/zembrot/"};
     m_form = std::make_unique<TForm1>(*m_dialogs, *m_launcher, files);
+    chooseRunInTerminal();
     QCOMPARE(m_form->dialogInitialDirectory(zembrot::DialogId::OpenScript),
              QStringLiteral("/opt/zembrot"));
     m_form->WMDropFiles(NameListOf({"/data/a.txt"}));
@@ -749,6 +752,7 @@ void TestWindow::perUserSettingsFolderThatCannotBeMade() {
 // UTF-8, a line break inside a name.
 void TestWindow::runFromButton() {
     createWindow();
+    chooseRunInTerminal();
     m_form->WMDropFiles(NameListOf(
         {"/data/a.txt", "/data/caf\xc3\xa9 list.txt", "/data/caf\xe9 old.png", "/x\ny"}));
     child<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("echo \"$1\"\ncopy $4"));
@@ -769,6 +773,7 @@ void TestWindow::runFromButton() {
 
 void TestWindow::launchFailureShownAfterRun() {
     createWindow();
+    chooseRunInTerminal();
     m_launcher->failure = "Unable to run " + (programDirectory() + "RUN_BAT.BAT").toStdString();
     m_form->WMDropFiles(NameListOf({"/data/a.txt"}));
     child<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("echo $1"));
