@@ -14,9 +14,12 @@
 
 namespace {
 
-// Past this many new lines at once, the view is filled anew: setting the
-// whole text costs about a fifth of inserting it line by line.
-constexpr std::uint64_t kLinesAddedInPlace = 2000;
+// Past this many new lines at once the batch prints faster than anyone reads,
+// and the view shows only its last lines until it calms down: inserting a
+// line costs some 6 us, so that showing every one of 300,000 lines a second
+// would take the window's whole time, and the batch would wait for it.
+constexpr std::uint64_t kLinesAddedInPlace = 500;
+constexpr std::uint64_t kLinesShownInFlood = 500;
 
 QString Decoded(std::string_view bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -80,17 +83,22 @@ void RunOutputView::showText(const zembrot::TerminalText& text) {
     const std::uint64_t ended = text.endedLines();
     const std::uint64_t kept = text.droppedLines();
     const std::string_view current = text.currentLine();
-    if (ended == m_shownEnded && current == m_current)
+    const bool flood = ended - m_shownEnded > kLinesAddedInPlace;
+    if (ended == m_shownEnded && current == m_current && !m_partial)
         return;
 
-    if (m_shownEnded < kept || ended - m_shownEnded > kLinesAddedInPlace) {
+    if (flood || m_partial || m_shownEnded < kept) {
+        // Filled anew: in a flood with its last lines, once it is over with
+        // every line kept.
+        const std::uint64_t first = flood ? std::max(kept, ended - kLinesShownInFlood) : kept;
         QString all;
-        for (std::uint64_t line = kept; line < ended; ++line) {
+        for (std::uint64_t line = first; line < ended; ++line) {
             all += Decoded(text.line(line));
             all += QLatin1Char('\n');
         }
         all += Decoded(current);
         setPlainText(all);
+        m_partial = first > kept;
     } else {
         // The last block is the line being written: it gives way to the lines
         // that ended since, and the line now being written.
@@ -110,10 +118,15 @@ void RunOutputView::showText(const zembrot::TerminalText& text) {
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
+bool RunOutputView::showsAll() const {
+    return !m_partial;
+}
+
 void RunOutputView::clearOutput() {
     clear();
     m_shownEnded = 0;
     m_current.clear();
+    m_partial = false;
 }
 
 QSize RunOutputView::terminalSize() const {

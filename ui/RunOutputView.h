@@ -32,11 +32,14 @@ public:
     RunOutputView(const RunOutputView&) = delete;
     RunOutputView& operator=(const RunOutputView&) = delete;
 
-    // Shows what text holds now: the ended lines not shown yet are added (or,
-    // after more than the view keeps, the kept ones anew), and the line being
-    // written is drawn again. A view shows one text from its first showText() on,
-    // until clearOutput().
+    // Shows what text holds now: the ended lines not shown yet are added, and
+    // the line being written is drawn again. While lines come faster than
+    // anyone reads them, only the last few hundred are shown; the next call
+    // after that shows every line kept. A view shows one text from its first
+    // showText() on, until clearOutput().
     void showText(const zembrot::TerminalText& text);
+    // Whether the view holds every line the text keeps, as of its last showText().
+    bool showsAll() const;
     // Empties the view for the next run's text.
     void clearOutput();
 
@@ -58,5 +61,6 @@ private:
 
     std::uint64_t m_shownEnded = 0; // ended lines of the text the view has taken
     std::string m_current;          // the line being written, as shown
+    bool m_partial = false;         // only the last lines are shown, of a flood
     bool m_takesKeys = false;
 };

@@ -401,6 +401,14 @@ void RunPane::refreshLater() {
 void RunPane::refresh() {
     m_refreshTimer->stop();
     m_output->showText(m_text);
+    // After a flood the view shows only its last lines: every kept line comes
+    // with the next refresh, or at once at the end.
+    if (!m_output->showsAll()) {
+        if (running())
+            refreshLater();
+        else
+            m_output->showText(m_text);
+    }
     if (const std::uint64_t dropped = m_text.droppedLines(); dropped > 0) {
         m_dropped->setText(QStringLiteral("%1 earlier lines are not kept").arg(dropped));
         m_dropped->setVisible(true);
@@ -459,7 +467,6 @@ void RunPane::showCounts(const zembrot::JobCounts& counts, bool atEnd) {
 void RunPane::finishBatch(const zembrot::BatchEnd& end) {
     unwatch();
     m_pollTimer->stop();
-    refresh();
     if (!end.stopped) {
         // The shell read to the end: every file's lines ran.
         m_progress->setRange(0, std::max(1, static_cast<int>(m_files)));
@@ -476,6 +483,7 @@ void RunPane::finishBatch(const zembrot::BatchEnd& end) {
     m_stop->setEnabled(false);
     m_process.reset();
     m_blockEnds.clear();
+    refresh();
     emit runEnded();
 }
 
