@@ -149,6 +149,13 @@ bool RunOutputView::event(QEvent* event) {
 }
 
 void RunOutputView::keyPressEvent(QKeyEvent* event) {
+    // Ctrl+C is the batch's while it runs; Ctrl+Shift+C copies, as in terminals.
+    if (event->key() == Qt::Key_C &&
+        (event->modifiers() & ~Qt::KeypadModifier) == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        copy();
+        event->accept();
+        return;
+    }
     if (m_takesKeys) {
         if (const std::optional<QByteArray> keys = TerminalKeys(*event)) {
             emit keysTyped(*keys);
