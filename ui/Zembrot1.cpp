@@ -38,6 +38,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The window's designed outer size, used until the settings say otherwise.
@@ -473,11 +475,13 @@ void TForm1::SpeedButton11Click() {
 void TForm1::SpeedButton8Click() {
     const std::string script = scriptBytes();
     const FileListModel& list = *m_fileList;
-    // A run that would be refused is refused as designed, without a question.
-    if (zembrot::RunRefusal(list.count(), script).empty() &&
+    const bool inWindow = runsInWindow();
+    // Only a batch that would start in the pane stops the one running there;
+    // a run that would be refused is refused as designed, without a question.
+    if (zembrot::Launches(m_mode) && inWindow &&
+        zembrot::RunRefusal(list.count(), script).empty() &&
         !runningBatchMayStop(RunningBatchQuestion::RunAgain))
         return;
-    const bool inWindow = runsInWindow();
     zembrot::RunRequest request;
     const zembrot::NamesInMemory names(list.names());
     request.fileCount = list.count();
@@ -575,10 +579,11 @@ void TForm1::SpeedButton22Click() {
 void TForm1::SpeedButton24Click() {
     if (!m_runPane->hasRun())
         return;
-    // Room for the output, within the screen.
+    // Room for the output and every control of the toolbar, within the screen.
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
-    const QSize least =
-        QSize(600, 420).boundedTo(screen.isValid() ? screen.size() : QSize(600, 420));
+    QSize least(std::max(600, m_runPane->toolbar()->sizeHint().width()), 420);
+    if (screen.isValid())
+        least = least.boundedTo(screen.size());
     if (m_geometry.width() < least.width())
         m_geometry.setWidth(least.width());
     if (m_geometry.height() < least.height())

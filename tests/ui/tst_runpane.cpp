@@ -468,6 +468,7 @@ void TestRunPane::closeWhileRunning() {
 
 // Another Run while one runs asks first: stop it and run, show it, or
 // neither. Only a stop lets the new run write its batch and empty the list.
+// A run that starts nothing in the window leaves the running one alone.
 void TestRunPane::runAgainWhileRunning_data() {
     QTest::addColumn<RunningBatchAnswer>("answer");
     QTest::newRow("stop it and run") << RunningBatchAnswer::Stop;
@@ -481,6 +482,16 @@ void TestRunPane::runAgainWhileRunning() {
     run(QStringLiteral("echo first\nsleep 100"), {file("a")});
     QTRY_VERIFY(output().startsWith(QStringLiteral("first\n")));
     child<QAbstractButton>("SpeedButton22")->click();
+    // Save: the batch is only written.
+    child<QAbstractButton>("SpeedButton12")->click();
+    m_dialogs->answers.push_back({dir("saved.sh")});
+    run(QStringLiteral("echo saved"), {file("s")});
+    QCOMPARE(readAll(dir("saved.sh")), QByteArray("echo saved\n"));
+    QVERIFY(m_dialogs->batchQuestions.isEmpty());
+    QVERIFY(m_form->runPane().running());
+    // Save and Execute, then Execute: those start the batch in the window.
+    child<QAbstractButton>("SpeedButton12")->click();
+    child<QAbstractButton>("SpeedButton12")->click();
     m_dialogs->batchAnswer = answer;
     run(QStringLiteral("echo second"), {file("b")});
     QCOMPARE(m_dialogs->batchQuestions,
