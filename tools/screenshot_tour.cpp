@@ -4,14 +4,17 @@
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeLauncher.h"
 #include "ui/About.h"
+#include "ui/RunPane.h"
 #include "ui/Zembrot1.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -69,6 +72,57 @@ QPalette DarkPalette() {
 void press(QWidget& form, const char* button) {
     form.findChild<QToolButton*>(QLatin1String(button))->click();
     settle();
+}
+
+// Waits for the run in the pane to end.
+void waitForTheEnd(const TForm1& form) {
+    while (form.runPane().running())
+        QTest::qWait(50);
+    settle();
+}
+
+// The batch run view of a window of its own: a batch running, its end, and
+// the same files as jobs, some of which fail.
+void batchRunTour() {
+    QTemporaryDir programDir;
+    FakeDialogs dialogs;
+    FakeLauncher launcher;
+    TForm1 form(dialogs, launcher, QDir::toNativeSeparators(programDir.path()) + QDir::separator());
+    form.move(40, 40);
+    form.resize(640, 440);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return;
+    const auto listPictures = [&form] {
+        zembrot::NameList names;
+        for (const char* name :
+             {"/home/ann/Photos/beach 2019.png", "/home/ann/Photos/dunes.png",
+              "/home/ann/Photos/Z\xc3\xbcrich at night.png", "/home/ann/Photos/harbour.png",
+              "/home/ann/Photos/lighthouse.png", "/home/ann/Photos/old scan.png"})
+            names.push_back(name);
+        form.WMDropFiles(std::move(names));
+    };
+    listPictures();
+    form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))
+        ->setPlainText(QStringLiteral("printf 'Converting %s \\033[1mto WebP\\033[0m\\n' \"$4\"\n"
+                                      "sleep 0.4\n"
+                                      "case \"$4\" in\n"
+                                      "  Z*|old*) echo \"$1: not a PNG file\" >&2; false ;;\n"
+                                      "  *) echo \"  wrote /home/ann/out/$4.webp\" ;;\n"
+                                      "esac\n"));
+    press(form, "SpeedButton8");
+    QTest::qWait(1100);
+    shoot(form, QStringLiteral("9-batch-run"));
+    waitForTheEnd(form);
+    shoot(form, QStringLiteral("9b-batch-run-ended"));
+
+    listPictures();
+    form.findChild<QCheckBox*>(QStringLiteral("EachFileAsJob"))->setChecked(true);
+    form.findChild<QSpinBox*>(QStringLiteral("JobsAtOnce"))->setValue(4);
+    press(form, "SpeedButton22");
+    press(form, "SpeedButton8");
+    waitForTheEnd(form);
+    shoot(form, QStringLiteral("9c-batch-run-jobs"));
 }
 
 } // namespace
@@ -167,6 +221,8 @@ int main(int argc, char* argv[]) {
         });
         menu->exec(panel->mapToGlobal(QPoint(60, 20)));
     }
+
+    batchRunTour();
 
     QTimer::singleShot(400, &aboutBox, [&] {
         shoot(aboutBox, QStringLiteral("7-about-box"));
