@@ -3,6 +3,7 @@
 
 #include "engine/FileBlocks.h"
 #include "platform/BatchProcess.h"
+#include "platform/Parallel.h"
 #include "ui/FailedFilesModel.h"
 #include "ui/Glyphs.h"
 #include "ui/RunOutputView.h"
@@ -30,7 +31,6 @@
 #include <climits>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -43,10 +43,10 @@ constexpr std::chrono::milliseconds kPollPeriod = 100ms;
 // The output is shown at most this often, however fast the batch prints.
 constexpr std::chrono::milliseconds kRefreshPeriod = 50ms;
 
-// The jobs offered at once: one per CPU.
+// The jobs offered at once: one per CPU the program may use.
 int OfferedJobs() {
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
-                      zembrot::kMaxJobsAtOnce);
+    return static_cast<int>(
+        std::min(zembrot::UsableCpus(), static_cast<std::size_t>(zembrot::kMaxJobsAtOnce)));
 }
 
 QString Seconds(std::chrono::nanoseconds elapsed) {

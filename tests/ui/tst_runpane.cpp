@@ -25,6 +25,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sched.h>
 #include <sys/prctl.h>
 
 Q_DECLARE_METATYPE(RunningBatchAnswer)
@@ -64,6 +65,7 @@ private slots:
     void runAgainWhileRunning_data();
     void runAgainWhileRunning();
     void choicesKeptInSettings();
+    void jobsOfferedPerUsableCpu();
     void whereTheBatchRuns_data();
     void whereTheBatchRuns();
 
@@ -531,6 +533,24 @@ void TestRunPane::choicesKeptInSettings() {
     QVERIFY(m_form->close());
     const QByteArray again = readAll(dir("ZEMBROT.INI"));
     QVERIFY2(again.contains("\nRunIn=Window\n") && again.contains("\nJobs=0\n"), again.constData());
+}
+
+// "Each File as a Job" offers one job per CPU the program may use (taskset,
+// cgroups), not per CPU of the machine.
+void TestRunPane::jobsOfferedPerUsableCpu() {
+    cpu_set_t before;
+    QCOMPARE(::sched_getaffinity(0, sizeof before, &before), 0);
+    std::size_t first = 0;
+    while (!CPU_ISSET(first, &before))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    QCOMPARE(::sched_setaffinity(0, sizeof one, &one), 0);
+    createWindow();
+    QCOMPARE(::sched_setaffinity(0, sizeof before, &before), 0);
+    QVERIFY(!child<QCheckBox>("EachFileAsJob")->isChecked());
+    QCOMPARE(child<QSpinBox>("JobsAtOnce")->value(), 1);
 }
 
 // A terminal is used where one is found; without one the window runs the
