@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a batch as the run pane does, without a window, to time it or to see
 // what the run reports:
 //   run_batch [--quiet] BATCH

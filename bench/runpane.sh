@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Times a batch that prints a lot as the window's run pane runs it, against
 # the same batch file under script(1)'s plain pseudo-terminal, and with its
 # output to /dev/null, in turns, round by round:

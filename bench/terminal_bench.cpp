@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How fast the run pane's filter turns terminal output into its text, in
 // bytes per second of output, fed in the 64 KiB pieces the pane reads:
 //   plain     lines as the 1,000 files x 1,000 lines batch prints them (CR LF)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/FileBlocks.h"
 
 #include "platform/Parallel.h"

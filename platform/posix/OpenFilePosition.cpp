@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/posix/OpenFilePosition.h"
 
 #include "platform/FileDescriptor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/BatchJobs.h"
 
 #include "core/DesignedTexts.h"

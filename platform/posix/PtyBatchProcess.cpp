@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/BatchProcess.h"
 
 #include "core/DesignedTexts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/posix/SessionLeader.h"
 
 #include "platform/BatchProcess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/BatchWriter.h"
 #include "engine/FileBlocks.h"
 #include "engine/NamesInMemory.h"

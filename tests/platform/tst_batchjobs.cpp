@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/Error.h"
 #include "platform/BatchJobs.h"
 #include "tests/support/BatchRuns.h"

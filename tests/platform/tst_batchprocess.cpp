@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/Error.h"
 #include "engine/FileBlocks.h"
 #include "platform/BatchProcess.h"
