@@ -278,6 +278,10 @@ void RunPane::start(const std::string& batchFile, std::vector<std::uint64_t> blo
                     std::shared_ptr<const zembrot::NameList> names, const QString& note) {
     const std::size_t files = blockEnds.size();
     const int jobs = this->jobs();
+    // A run that outlived its Stop is let go: its processes are killed.
+    unwatch();
+    m_process.reset();
+    m_jobs.reset();
     if (jobs > 0) {
         m_jobs = zembrot::StartBatchJobs(batchFile, std::move(blockEnds),
                                          {.parallel = static_cast<std::size_t>(jobs)});

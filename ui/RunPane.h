@@ -76,8 +76,8 @@ public:
     // Runs the batch file a run has just written, as the choices say; names
     // are the run's names (for the files that fail), blockEnds where each
     // file's lines end in the file. note, when not empty, is shown above the
-    // output. Throws Error "Unable to run <batchFile>"; the pane then shows
-    // what it showed before.
+    // output. A run still going is killed first. Throws Error "Unable to run
+    // <batchFile>"; the pane then shows what it showed before.
     void start(const std::string& batchFile, std::vector<std::uint64_t> blockEnds,
                std::shared_ptr<const zembrot::NameList> names, const QString& note = {});
     // Stop: SIGTERM to the batch's process group (or each job's), SIGKILL

@@ -539,8 +539,9 @@ bool TForm1::runningBatchMayStop(RunningBatchQuestion question) {
         return true;
     switch (m_dialogs.askAboutRunningBatch(this, question)) {
     case RunningBatchAnswer::Stop:
+        // What outlives Stop's grace is killed when the pane lets it go.
         m_runPane->stopAndWait();
-        return !m_runPane->running();
+        return true;
     case RunningBatchAnswer::Show:
         SpeedButton24Click();
         return false;
