@@ -128,4 +128,15 @@ void NameList::clear() {
     std::vector<std::size_t>().swap(m_ends);
 }
 
+NameList Gathered(NameListView names, std::span<const std::size_t> rows) {
+    std::size_t total = 0;
+    for (std::size_t row : rows)
+        total += names[row].size();
+    NameList gathered;
+    gathered.reserve(total, rows.size());
+    for (std::size_t row : rows)
+        gathered.push_back(names[row]);
+    return gathered;
+}
+
 } // namespace zembrot

@@ -8,6 +8,21 @@
 
 namespace zembrot {
 
+// A list of names as the file list keeps them, seen without owning them: the
+// bytes of every name one after another in one block, and the end of each
+// (one past its last byte) in a table. A name may hold any byte; names may be
+// empty.
+struct NameListView {
+    std::string_view bytes;
+    std::span<const std::size_t> ends;
+
+    std::size_t size() const { return ends.size(); }
+    std::string_view operator[](std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+        return bytes.substr(begin, ends[i] - begin);
+    }
+};
+
 // File names as the file system spells them, in order: all their bytes in one
 // block and the end of each in a table, the program's own copy. A million
 // names cost their bytes and one offset each, not an object per name. A name
@@ -25,12 +40,12 @@ public:
     bool empty() const { return m_ends.empty(); }
     // The bytes of all names, one after another.
     std::size_t bytes() const { return m_bytes.size(); }
+    // The names seen as one block and its ends; valid until the list next
+    // changes.
+    NameListView view() const { return {m_bytes, m_ends}; }
 
     // The bytes of name i; valid until the list next changes.
-    std::string_view operator[](std::size_t i) const {
-        const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
-        return std::string_view(m_bytes).substr(begin, m_ends[i] - begin);
-    }
+    std::string_view operator[](std::size_t i) const { return view()[i]; }
 
     // Room for names of this many bytes in all, without moving the list.
     void reserve(std::size_t bytes, std::size_t names);
@@ -58,5 +73,12 @@ private:
 // The name made absolute: a relative name goes after currentFolder and a "/",
 // without its leading "./", since a batch runs in another folder.
 std::string AbsoluteName(std::string_view name, std::string_view currentFolder);
+
+// Rows of a list (0 for its first name): a new order of all of them, or the
+// ones to keep, in the order to keep them.
+using Rows = std::vector<std::size_t>;
+
+// The names of the given rows, in that order, as a new list.
+NameList Gathered(NameListView names, std::span<const std::size_t> rows);
 
 } // namespace zembrot
