@@ -1,6 +1,13 @@
 # What `cmake --install` puts under the prefix: the program, its desktop entry,
-# its icon at every size it is drawn in, its AppStream file and its man page.
+# its icon at every size it is drawn in and as a scalable picture, its
+# AppStream file, its man page, its bash completion and its licence.
+
 include(GNUInstallDirs)
+# The documentation folder is named as the program is, not as the project
+# ("Zembrot"), unless the packager names one.
+if("$CACHE{CMAKE_INSTALL_DOCDIR}" STREQUAL "")
+    set(CMAKE_INSTALL_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/zembrot")
+endif()
 
 install(TARGETS zembrot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -9,6 +16,9 @@ foreach(size 16 32 48 64 128 256)
             DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
             RENAME "${ZEMBROT_APP_ID}.png")
 endforeach()
+install(FILES "${PROJECT_SOURCE_DIR}/resources/svg/icons/zembrot.svg"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
+        RENAME "${ZEMBROT_APP_ID}.svg")
 
 set(ZEMBROT_RELEASE_DATE "2026-12-22")
 configure_file("${PROJECT_SOURCE_DIR}/resources/desktop/zembrot.metainfo.xml.in"
@@ -19,6 +29,13 @@ install(FILES "${CMAKE_BINARY_DIR}/install/${ZEMBROT_APP_ID}.metainfo.xml"
 configure_file("${PROJECT_SOURCE_DIR}/resources/man/zembrot.1"
                "${CMAKE_BINARY_DIR}/install/zembrot.1" @ONLY)
 install(FILES "${CMAKE_BINARY_DIR}/install/zembrot.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+
+# Where bash-completion looks for a command's completion (the folder of the
+# package's pkg-config variable completionsdir, under this prefix).
+install(FILES "${PROJECT_SOURCE_DIR}/resources/completion/zembrot"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions")
+
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
 # The desktop entry names the installed program by its absolute path, so it is
 # written at install time, under the prefix given then (`--prefix`), which may

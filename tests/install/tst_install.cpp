@@ -84,6 +84,36 @@ QString ExecProgram(const QString& exec) {
     return program.replace(QStringLiteral("%%"), QStringLiteral("%"));
 }
 
+// The words bash offers for the last of the words typed after "zembrot", by
+// the installed completion (its function called as bash calls it, with the
+// words split as bash splits them: "=" is a word of its own).
+QStringList Completions(const QString& completion, const QStringList& words) {
+    QString script = QStringLiteral("source \"$1\" || exit 9\nCOMP_WORDS=(zembrot");
+    for (const QString& word : words)
+        script += " '" + word + "'";
+    script += QStringLiteral(")\nCOMP_CWORD=%1\n").arg(words.size());
+    script += QStringLiteral("_zembrot zembrot \"${COMP_WORDS[COMP_CWORD]}\" "
+                             "\"${COMP_WORDS[COMP_CWORD-1]}\" || exit 8\n"
+                             "printf '%s\\n' \"${COMPREPLY[@]}\"\n");
+    const Finished finished = Run(Tool("bash"), {"-c", script, "bash", completion});
+    if (!finished.ran || finished.exitCode != 0 || !finished.err.isEmpty())
+        return {"<failed: " + QString::fromUtf8(finished.err) + ">"};
+    QStringList offered = QString::fromUtf8(finished.out).split(u'\n', Qt::SkipEmptyParts);
+    offered.sort();
+    return offered;
+}
+
+// The long options the program's help names.
+QStringList HelpOptions(const QString& program) {
+    const Finished help = Run(program, {"--help"});
+    const QRegularExpression option(QStringLiteral("--[a-z][a-z-]+"));
+    QStringList options;
+    for (const QRegularExpressionMatch& match : option.globalMatch(QString::fromUtf8(help.out)))
+        options << match.captured();
+    options.removeDuplicates();
+    return options;
+}
+
 } // namespace
 
 class TestInstall final : public QObject {
@@ -97,6 +127,12 @@ private slots:
     void desktopEntryUnderAnOddPrefix();
     void appStreamFile();
     void manPage();
+    void licence();
+    void scalableIcon();
+    void bashCompletion_data();
+    void bashCompletion();
+    void bashCompletionOffersEveryOption();
+    void testTargetWithoutTests();
 
 private:
     QString installed(const QString& path) const { return m_prefix.filePath(path); }
@@ -118,6 +154,10 @@ void TestInstall::installedFiles_data() {
     QTest::newRow("the desktop entry") << "share/applications/" + kAppId + ".desktop" << 0;
     QTest::newRow("the AppStream file") << "share/metainfo/" + kAppId + ".metainfo.xml" << 0;
     QTest::newRow("the man page") << "share/man/man1/zembrot.1" << 0;
+    QTest::newRow("the licence") << "share/doc/zembrot/LICENSE" << 0;
+    QTest::newRow("the bash completion") << "share/bash-completion/completions/zembrot" << 0;
+    QTest::newRow("the scalable icon")
+        << "share/icons/hicolor/scalable/apps/" + kAppId + ".svg" << 0;
     for (int size : {16, 32, 48, 64, 128, 256}) {
         const QString name = QStringLiteral("%1x%1").arg(size);
         QTest::addRow("icon %s", qPrintable(name))
@@ -185,6 +225,10 @@ void TestInstall::appStreamFile() {
     QVERIFY(text.contains("<id>" + kAppId.toUtf8() + "</id>"));
     QVERIFY(text.contains("<launchable type=\"desktop-id\">" + kAppId.toUtf8() +
                           ".desktop</launchable>"));
+    // The program's licence, and the licence of this file itself, which
+    // software centres copy.
+    QVERIFY(text.contains("<project_license>MIT</project_license>"));
+    QVERIFY(text.contains("<metadata_license>CC0-1.0</metadata_license>"));
     // The release is the version the installed program reports.
     const Finished version = Run(installed("bin/zembrot"), {"--version"});
     QCOMPARE(version.exitCode, 0);
@@ -215,15 +259,92 @@ void TestInstall::manPage() {
     const QString rendered =
         QString::fromUtf8(page.out).remove(QRegularExpression(QStringLiteral(".\\x08")));
 
-    const Finished help = Run(installed("bin/zembrot"), {"--help"});
-    QCOMPARE(help.exitCode, 0);
-    const QRegularExpression option(QStringLiteral("--[a-z][a-z-]+"));
-    QStringList options;
-    for (const QRegularExpressionMatch& match : option.globalMatch(QString::fromUtf8(help.out)))
-        options << match.captured();
+    const QStringList options = HelpOptions(installed("bin/zembrot"));
     QVERIFY(options.size() >= 6);
     for (const QString& name : std::as_const(options))
         QVERIFY2(rendered.contains(name), qPrintable(name));
+}
+
+// The licence a distribution ships: MIT, with the project's copyright.
+void TestInstall::licence() {
+    const QByteArray text = readAll(installed("share/doc/zembrot/LICENSE"));
+    QVERIFY(text.startsWith("MIT License\n"));
+    QVERIFY(text.contains("\nCopyright (c) 2026 The Zembrot developers\n"));
+    QVERIFY(text.contains("Permission is hereby granted, free of charge"));
+}
+
+// The icon a desktop scales to any size: an SVG picture with a view box, as
+// the icon theme rules ask of a scalable icon.
+void TestInstall::scalableIcon() {
+    const QByteArray svg =
+        readAll(installed("share/icons/hicolor/scalable/apps/" + kAppId + ".svg"));
+    QVERIFY(svg.startsWith("<svg ") || svg.startsWith("<?xml"));
+    QVERIFY(svg.contains("xmlns=\"http://www.w3.org/2000/svg\""));
+    QVERIFY(svg.contains("viewBox=\""));
+}
+
+void TestInstall::bashCompletion_data() {
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("an option's start") << QStringList{"--sc"} << QStringList{"--script"};
+    QTest::newRow("several options that start alike")
+        << QStringList{"--n"} << QStringList{"--names-from", "--null"};
+    QTest::newRow("an option after names")
+        << QStringList{"a.png", "--ex"} << QStringList{"--execute"};
+    // An empty answer leaves the word to the shell's own completion of names.
+    QTest::newRow("a name to process") << QStringList{"pi"} << QStringList{};
+    QTest::newRow("the script's file") << QStringList{"--script", ""} << QStringList{};
+    QTest::newRow("the script's file after =") << QStringList{"--script", "=", ""} << QStringList{};
+    QTest::newRow("no option where a file is named")
+        << QStringList{"--script", "--"} << QStringList{};
+    QTest::newRow("standard output for the batch")
+        << QStringList{"--output", "-"} << QStringList{"-"};
+    QTest::newRow("standard input for the list")
+        << QStringList{"--names-from", "=", "-"} << QStringList{"-"};
+    QTest::newRow("only names after --") << QStringList{"--", "--s"} << QStringList{};
+    const QStringList cores{QString::fromUtf8(Run(Tool("nproc"), {}).out.trimmed())};
+    QTest::newRow("jobs: the cores it may use") << QStringList{"--jobs", ""} << cores;
+    QTest::newRow("jobs right after =") << QStringList{"--jobs", "="} << cores;
+}
+
+void TestInstall::bashCompletion() {
+    QFETCH(QStringList, words);
+    QFETCH(QStringList, expected);
+    QVERIFY2(!Tool("bash").isEmpty(), "bash is missing");
+    QCOMPARE(Completions(installed("share/bash-completion/completions/zembrot"), words), expected);
+}
+
+// Every option the installed program's help names is offered, and the
+// completion is bound to the command's name.
+void TestInstall::bashCompletionOffersEveryOption() {
+    QVERIFY2(!Tool("bash").isEmpty(), "bash is missing");
+    const QString completion = installed("share/bash-completion/completions/zembrot");
+    const QStringList offered = Completions(completion, {"--"});
+    const QStringList options = HelpOptions(installed("bin/zembrot"));
+    QVERIFY(options.size() >= 6);
+    for (const QString& option : options)
+        QVERIFY2(offered.contains(option), qPrintable(option));
+
+    const Finished bound =
+        Run(Tool("bash"), {"-c", "source \"$1\" && complete -p zembrot", "bash", completion});
+    QCOMPARE(bound.out.trimmed(), QByteArray("complete -o default -F _zembrot zembrot"));
+}
+
+// A distribution's build helper runs the test target of whatever it built:
+// a build without the tests has one too, and it passes.
+void TestInstall::testTargetWithoutTests() {
+    QTemporaryDir build;
+    QVERIFY(build.isValid());
+    const Finished configured = Run(QStringLiteral(ZEMBROT_CMAKE),
+                                    {"-S", QStringLiteral(ZEMBROT_SOURCE_DIR), "-B", build.path(),
+                                     "-G", QStringLiteral(ZEMBROT_GENERATOR),
+                                     "-DZEMBROT_BUILD_TESTS=OFF", "-DZEMBROT_BUILD_BENCH=OFF"});
+    QVERIFY2(configured.ran && configured.exitCode == 0,
+             (configured.out + configured.err).constData());
+    const Finished tested =
+        Run(QStringLiteral(ZEMBROT_CMAKE), {"--build", build.path(), "--target", "test"});
+    QVERIFY2(tested.ran && tested.exitCode == 0, (tested.out + tested.err).constData());
 }
 
 QTEST_GUILESS_MAIN(TestInstall)
