@@ -1,9 +1,9 @@
 #include "core/NamePattern.h"
 #include "platform/FolderWalk.h"
+#include "tests/support/Unprivileged.h"
 
 #include <QDir>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -70,21 +70,16 @@ struct ProbeWalk {
     Names names;
 };
 
-ProbeWalk RunProbe(QStringList arguments, bool asOtherUser) {
+ProbeWalk RunProbe(const QStringList& arguments, bool asOtherUser) {
     ProbeWalk walk;
-    arguments.prepend(QStringLiteral(ZEMBROT_FOLDER_WALK_PROBE));
-    if (asOtherUser && ::geteuid() == 0) {
-        // Root reads every folder whatever its mode: drop to nobody.
-        const QString setpriv = QStandardPaths::findExecutable("setpriv");
-        if (setpriv.isEmpty()) {
-            walk.failure = "running as root without setpriv to drop privileges";
-            return walk;
-        }
-        arguments =
-            QStringList{setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"} + arguments;
+    const QStringList probe = QStringList{QStringLiteral(ZEMBROT_FOLDER_WALK_PROBE)} + arguments;
+    QStringList command = asOtherUser ? Unprivileged(probe) : probe;
+    if (command.isEmpty()) {
+        walk.failure = "running as root without setpriv to drop privileges";
+        return walk;
     }
     QProcess process;
-    process.start(arguments.takeFirst(), arguments);
+    process.start(command.takeFirst(), command);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
         walk.failure = "the probe failed: " + process.readAllStandardError();
@@ -105,11 +100,15 @@ ProbeWalk RunProbe(QStringList arguments, bool asOtherUser) {
     return walk;
 }
 
-// A temporary folder for a tree. Qt cannot remove every tree a test makes
-// (a name that is not UTF-8, a path longer than PATH_MAX), so rm does.
+// A temporary folder with a tree made in it (see MakeTree). Qt cannot remove
+// every tree a test makes (a name that is not UTF-8, a path longer than
+// PATH_MAX), so rm does.
 class TreeFolder final {
 public:
-    TreeFolder() { m_folder.setAutoRemove(false); }
+    explicit TreeFolder(const Names& entries = {}) {
+        m_folder.setAutoRemove(false);
+        m_failure = m_folder.isValid() ? MakeTree(top(), entries) : "the temporary folder";
+    }
     ~TreeFolder() {
         if (m_folder.isValid())
             QProcess::execute(QStringLiteral("rm"), {"-rf", "--", m_folder.path()});
@@ -117,12 +116,15 @@ public:
     TreeFolder(const TreeFolder&) = delete;
     TreeFolder& operator=(const TreeFolder&) = delete;
 
-    bool isValid() const { return m_folder.isValid(); }
+    // What could not be made, or an empty string.
+    const std::string& failure() const { return m_failure; }
+    std::string top() const { return m_folder.path().toStdString(); }
     QString path() const { return m_folder.path(); }
     QString filePath(const QString& name) const { return m_folder.filePath(name); }
 
 private:
     QTemporaryDir m_folder;
+    std::string m_failure;
 };
 
 } // namespace
@@ -184,12 +186,9 @@ void TestFolderWalk::filesBelow() {
     QFETCH(Names, tree);
     QFETCH(QByteArray, pattern);
     QFETCH(Names, expected);
-    TreeFolder folder;
-    QVERIFY(folder.isValid());
-    const std::string top = folder.path().toStdString();
-    const std::string failed = MakeTree(top, tree);
-    QVERIFY2(failed.empty(), failed.c_str());
-
+    const TreeFolder folder(tree);
+    QVERIFY2(folder.failure().empty(), folder.failure().c_str());
+    const std::string top = folder.top();
     const zembrot::FolderWalk walk =
         zembrot::FilesBelowFolder(top, zembrot::NamePattern(pattern.toStdString()));
     QCOMPARE(walk.error, 0);
@@ -208,10 +207,8 @@ void TestFolderWalk::folderItselfUnreadable_data() {
 void TestFolderWalk::folderItselfUnreadable() {
     QFETCH(QString, folder);
     QFETCH(int, error);
-    TreeFolder top;
-    QVERIFY(top.isValid());
-    const std::string failed = MakeTree(top.path().toStdString(), {"file.png", "gone -> none"});
-    QVERIFY2(failed.empty(), failed.c_str());
+    const TreeFolder top({"file.png", "gone -> none"});
+    QVERIFY2(top.failure().empty(), top.failure().c_str());
     const zembrot::FolderWalk walk =
         zembrot::FilesBelowFolder(top.filePath(folder).toStdString(), zembrot::NamePattern());
     QCOMPARE(walk.error, error);
@@ -229,10 +226,8 @@ void TestFolderWalk::folderGivenRelativeOrWithSlashes_data() {
 void TestFolderWalk::folderGivenRelativeOrWithSlashes() {
     QFETCH(bool, relative);
     QFETCH(QString, slashes);
-    TreeFolder top;
-    QVERIFY(top.isValid());
-    const std::string failed = MakeTree(top.path().toStdString(), {"sub/", "sub/a.png"});
-    QVERIFY2(failed.empty(), failed.c_str());
+    const TreeFolder top({"sub/", "sub/a.png"});
+    QVERIFY2(top.failure().empty(), top.failure().c_str());
     const QString current = QDir::currentPath();
     QVERIFY(QDir::setCurrent(top.path()));
     const QString folder = (relative ? QStringLiteral("sub") : top.filePath("sub")) + slashes;
@@ -246,12 +241,10 @@ void TestFolderWalk::folderGivenRelativeOrWithSlashes() {
 }
 
 void TestFolderWalk::unreadableFolderSkippedAndCounted() {
-    TreeFolder folder;
-    QVERIFY(folder.isValid());
-    const std::string top = folder.path().toStdString();
-    const std::string failed =
-        MakeTree(top, {"a.png", "locked/", "locked/secret.png", "open/", "open/b.png", "z.png"});
-    QVERIFY2(failed.empty(), failed.c_str());
+    const TreeFolder folder(
+        {"a.png", "locked/", "locked/secret.png", "open/", "open/b.png", "z.png"});
+    QVERIFY2(folder.failure().empty(), folder.failure().c_str());
+    const std::string top = folder.top();
     // Readable by the user the probe runs as, but for the one folder.
     QVERIFY(::chmod(top.c_str(), 0755) == 0);
     QVERIFY(::chmod((top + "/locked").c_str(), 0) == 0);
@@ -270,9 +263,9 @@ void TestFolderWalk::unreadableFolderSkippedAndCounted() {
 // allowed, three of them standard input, output and error: a walk that held
 // a descriptor for every level would run out.
 void TestFolderWalk::deepTreeWithFewDescriptors() {
-    TreeFolder folder;
-    QVERIFY(folder.isValid());
-    const std::string top = folder.path().toStdString();
+    const TreeFolder folder;
+    QVERIFY2(folder.failure().empty(), folder.failure().c_str());
+    const std::string top = folder.top();
     const std::string level(200, 'd');
     constexpr int kLevels = 24;
     constexpr int kMiddle = 5;
@@ -305,11 +298,9 @@ void TestFolderWalk::deepTreeWithFewDescriptors() {
 }
 
 void TestFolderWalk::stoppedBetweenFolders() {
-    TreeFolder folder;
-    QVERIFY(folder.isValid());
-    const std::string top = folder.path().toStdString();
-    const std::string failed = MakeTree(top, {"a.png", "sub/", "sub/b.png"});
-    QVERIFY2(failed.empty(), failed.c_str());
+    const TreeFolder folder({"a.png", "sub/", "sub/b.png"});
+    QVERIFY2(folder.failure().empty(), folder.failure().c_str());
+    const std::string top = folder.top();
     std::stop_source stop;
     stop.request_stop();
     const zembrot::FolderWalk walk =
