@@ -54,17 +54,18 @@ std::vector<std::string_view> ForeignLines(std::string_view bytes) {
     static const char* const ours[] = {"top",   "left", "width", "height", "script",   "mode",
                                        "runin", "jobs", "input", "output", "batchdir", "filesdir"};
     std::vector<std::string_view> kept;
+    // A byte-order mark is no text; CR LF, LF and a CR alone each end a line.
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
     std::size_t begin = 0;
     while (begin <= bytes.size()) {
-        std::size_t end = bytes.find('\n', begin);
-        const bool ended = end != std::string_view::npos;
-        if (!ended)
+        std::size_t end = bytes.find_first_of("\r\n", begin);
+        if (end == std::string_view::npos)
             end = bytes.size();
-        std::string_view line = bytes.substr(begin, end - begin);
+        const std::string_view line = bytes.substr(begin, end - begin);
         begin = end + 1;
-        // A CR is part of a line end only before its LF.
-        if (ended && !line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n')
+            ++begin;
         const std::string text = LowerTrimmed(line);
         if (text.empty() || text == "[default]" || text == "[options]" || text == "[files]")
             continue;

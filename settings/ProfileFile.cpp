@@ -30,7 +30,7 @@ std::string_view Unquote(std::string_view text) {
 }
 
 // One line of the file: [begin, contentEnd) is its text, [contentEnd, end) its
-// line end ("\r\n", "\n" or nothing for a last line without one).
+// line end ("\r\n", "\n", "\r", or nothing for a last line without one).
 struct Line {
     std::size_t begin = 0;
     std::size_t contentEnd = 0;
@@ -46,24 +46,35 @@ struct ParsedLine {
     std::string_view rawValue;  // a setting's value, trimmed of blanks only
 };
 
+// A UTF-8 byte-order mark, which some editors put at the start of a file. It
+// is no part of the first line, and it stays in the file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::size_t FirstLineBegin(std::string_view bytes) {
+    return bytes.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+}
+
 // Walks the file line by line; each step costs the length of its line, so a
-// whole walk is linear in the file's size.
+// whole walk is linear in the file's size. CR LF, LF and a CR alone each end a
+// line, as the system's profile functions take them.
 class LineReader final {
 public:
     explicit LineReader(std::string_view bytes)
-        : m_bytes(bytes) {}
+        : m_bytes(bytes)
+        , m_pos(FirstLineBegin(bytes)) {}
 
     bool next(Line& line) {
         if (m_pos >= m_bytes.size())
             return false;
         line.begin = m_pos;
-        const std::size_t newline = m_bytes.find('\n', m_pos);
-        if (newline == std::string_view::npos) {
+        const std::size_t lineEnd = m_bytes.find_first_of("\r\n", m_pos);
+        if (lineEnd == std::string_view::npos) {
             line.contentEnd = line.end = m_bytes.size();
         } else {
-            line.end = newline + 1;
-            line.contentEnd =
-                (newline > m_pos && m_bytes[newline - 1] == '\r') ? newline - 1 : newline;
+            line.contentEnd = lineEnd;
+            const bool crLf = m_bytes[lineEnd] == '\r' && lineEnd + 1 < m_bytes.size() &&
+                              m_bytes[lineEnd + 1] == '\n';
+            line.end = lineEnd + (crLf ? 2 : 1);
         }
         m_pos = line.end;
         return true;
@@ -161,11 +172,11 @@ bool NeedsQuotes(std::string_view value) {
     return Unquote(value).size() != value.size();
 }
 
-// The line end that closes a last line which has none. After a CR it is CR LF
-// whatever the file's own: an LF alone would join that CR into a line end and
-// take it from the line's text.
-std::string_view EndOfLastLine(std::string_view bytes, std::string_view eol) {
-    return (!bytes.empty() && bytes.back() == '\r') ? std::string_view("\r\n") : eol;
+// The line end of a blank line added at the end of the file. Right after a CR
+// that ends the last line, an LF alone would join that CR into one line end,
+// and the blank line would be lost.
+std::string_view BlankLineEnd(std::string_view before, std::string_view eol) {
+    return (before.ends_with('\r') && eol.starts_with('\n')) ? std::string_view("\r\n") : eol;
 }
 
 } // namespace
@@ -184,11 +195,11 @@ std::string ProfileFile::getString(std::string_view section, std::string_view ke
 }
 
 std::string_view ProfileFile::lineEnd() const {
-    const std::size_t newline = m_bytes.find('\n');
-    if (newline == std::string::npos)
+    LineReader reader(m_bytes);
+    Line first;
+    if (!reader.next(first) || first.end == first.contentEnd)
         return kNativeLineEnd;
-    return (newline > 0 && m_bytes[newline - 1] == '\r') ? std::string_view("\r\n")
-                                                         : std::string_view("\n");
+    return std::string_view(m_bytes).substr(first.contentEnd, first.end - first.contentEnd);
 }
 
 namespace {
@@ -219,21 +230,21 @@ std::string SettingLine(std::string_view key, std::string_view stored, std::stri
 // the file: the last line gets its line end, and one blank line stands before
 // the section unless the file ends in one already.
 std::string BeforeNewSection(std::string_view bytes, std::string_view eol) {
+    LineReader reader(bytes);
+    Line line;
+    Line last;
+    bool any = false;
+    while (reader.next(line)) {
+        last = line;
+        any = true;
+    }
     std::string added;
-    if (bytes.empty())
+    if (!any)
         return added;
-    std::string_view rest(bytes);
-    if (rest.back() == '\n')
-        rest.remove_suffix(1);
-    else
-        added += EndOfLastLine(bytes, eol);
-    const std::size_t lastBreak = rest.rfind('\n');
-    std::string_view lastLine =
-        lastBreak == std::string_view::npos ? rest : rest.substr(lastBreak + 1);
-    if (!lastLine.empty() && lastLine.back() == '\r')
-        lastLine.remove_suffix(1);
-    if (!Trim(lastLine).empty())
+    if (last.end == last.contentEnd)
         added += eol;
+    if (!Trim(bytes.substr(last.begin, last.contentEnd - last.begin)).empty())
+        added += BlankLineEnd(added.empty() ? bytes : std::string_view(added), eol);
     return added;
 }
 
@@ -253,8 +264,12 @@ void ProfileFile::set(std::string_view section, std::string_view key, std::strin
         const Line& after = place.lastContent;
         std::string added;
         if (after.end == after.contentEnd)
-            added += EndOfLastLine(m_bytes, eol);
+            added += eol;
         added += SettingLine(key, stored, eol);
+        // Before an LF, a CR that ends the new line would join it into one
+        // line end and take a blank line that follows away.
+        if (added.ends_with('\r') && after.end < m_bytes.size() && m_bytes[after.end] == '\n')
+            added += '\n';
         m_bytes.insert(after.end, added);
         return;
     }

@@ -80,6 +80,20 @@ void ProfileFileTest::value_data() {
                                      << QByteArray("K") << true << QByteArray("2");
     QTest::newRow("last line without line end")
         << QByteArray("[O]\nK=2") << QByteArray("O") << QByteArray("K") << true << QByteArray("2");
+    QTest::newRow("byte-order mark before the first section")
+        << QByteArray("\xEF\xBB\xBF[O]\nK=2\n") << QByteArray("O") << QByteArray("K") << true
+        << QByteArray("2");
+    QTest::newRow("byte-order mark before the first key of no section")
+        << QByteArray("\xEF\xBB\xBFK=1\n[O]\nK=2\n") << QByteArray("O") << QByteArray("K") << true
+        << QByteArray("2");
+    QTest::newRow("CR alone ends a line") << QByteArray("[O]\rA=1\rK=2\rB=3") << QByteArray("O")
+                                          << QByteArray("K") << true << QByteArray("2");
+    QTest::newRow("CR at the very end ends the last line")
+        << QByteArray("[O]\nK=2\r") << QByteArray("O") << QByteArray("K") << true
+        << QByteArray("2");
+    QTest::newRow("CR, CR LF and LF in one file")
+        << QByteArray("[O]\rA=1\r\r\nK=2\n") << QByteArray("O") << QByteArray("K") << true
+        << QByteArray("2");
     QTest::newRow("NUL inside the value is kept")
         << Raw("[O]\nK=a\0b\n") << QByteArray("O") << QByteArray("K") << true << Raw("a\0b");
     QTest::newRow("binary junk around the section")
@@ -142,9 +156,25 @@ void ProfileFileTest::set_data() {
     QTest::newRow("missing section after a last line without line end")
         << QByteArray("; only a comment") << QByteArray("B") << QByteArray("Z") << QByteArray("3")
         << QByteArray("; only a comment\n\n[B]\nZ=3\n");
-    QTest::newRow("CR ending the last line stays in its text")
+    QTest::newRow("CR ending the last line is its line end")
         << QByteArray("[A]\nX=1\n; note\r") << QByteArray("B") << QByteArray("Z") << QByteArray("3")
-        << QByteArray("[A]\nX=1\n; note\r\r\n\n[B]\nZ=3\n");
+        << QByteArray("[A]\nX=1\n; note\r\r\n[B]\nZ=3\n");
+    QTest::newRow("value ending in CR at the very end is replaced whole")
+        << QByteArray("[O]\nMode=1\r") << QByteArray("O") << QByteArray("Mode") << QByteArray("2")
+        << QByteArray("[O]\nMode=2\r");
+    QTest::newRow("CR alone as the file's line end")
+        << QByteArray("[A]\rX=1\r") << QByteArray("A") << QByteArray("Z") << QByteArray("3")
+        << QByteArray("[A]\rX=1\rZ=3\r");
+    QTest::newRow("new line ending in CR before a blank LF line keeps it blank")
+        << QByteArray("; first\r[A]\nX=1\n\n[B]\n") << QByteArray("A") << QByteArray("Z")
+        << QByteArray("3") << QByteArray("; first\r[A]\nX=1\nZ=3\r\n\n[B]\n");
+    QTest::newRow("byte-order mark kept when a value changes")
+        << QByteArray("\xEF\xBB\xBF[Options]\r\nMode=1\r\n") << QByteArray("Options")
+        << QByteArray("Mode") << QByteArray("2")
+        << QByteArray("\xEF\xBB\xBF[Options]\r\nMode=2\r\n");
+    QTest::newRow("file of a byte-order mark alone")
+        << QByteArray("\xEF\xBB\xBF") << QByteArray("B") << QByteArray("Z") << QByteArray("3")
+        << QByteArray("\xEF\xBB\xBF[B]\nZ=3\n");
     QTest::newRow("line end of the first line decides")
         << QByteArray("; first\r\n[A]\nX=1\n") << QByteArray("A") << QByteArray("Z")
         << QByteArray("3") << QByteArray("; first\r\n[A]\nX=1\nZ=3\r\n");
@@ -194,7 +224,7 @@ void ProfileFileTest::writtenValueReadsBack_data() {
 void ProfileFileTest::writtenValueReadsBack() {
     QFETCH(QByteArray, value);
 
-    for (const char* start : {"", "[A]\nK=old\n", "[A]\r\n"}) {
+    for (const char* start : {"", "[A]\nK=old\n", "[A]\r\n", "\xEF\xBB\xBF[A]\rK=old\r"}) {
         ProfileFile profile{std::string(start)};
         profile.set("A", "K", Std(value));
         const auto read = profile.value("A", "K");

@@ -34,12 +34,10 @@ QList<QByteArray> ForeignLines(const QByteArray& bytes) {
                                            "input",  "output", "batchdir", "filesdir"};
     static const QList<QByteArray> sections = {"[default]", "[options]", "[files]"};
     QList<QByteArray> kept;
-    const QList<QByteArray> lines = bytes.split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QByteArray line = lines[i];
-        // A CR is part of a line end only before its LF; the last piece has none.
-        if (i + 1 < lines.size() && line.endsWith('\r'))
-            line.chop(1);
+    // CR LF, LF and a CR alone each end a line; a byte-order mark is no text.
+    QByteArray lines = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    lines.replace("\r\n", "\n").replace('\r', '\n');
+    for (const QByteArray& line : lines.split('\n')) {
         const QByteArray text = line.trimmed().toLower();
         if (text.isEmpty() || sections.contains(text))
             continue;
@@ -356,6 +354,29 @@ void SettingsFileTest::writeKeepsHandWrittenFile_data() {
                       "BatchDir=/b/\r\n"
                       "FilesDir=/f/\r\n"
                       "; end\r\n");
+    QTest::newRow("byte-order mark kept, and its first section found")
+        << QByteArray("\xEF\xBB\xBF[Default]\r\n"
+                      "Top=1\r\n"
+                      "Left=2\r\n"
+                      "Width=3\r\n"
+                      "Height=4\r\n")
+        << QByteArray("\xEF\xBB\xBF[Default]\r\n"
+                      "Top=-20\r\n"
+                      "Left=7\r\n"
+                      "Width=310\r\n"
+                      "Height=200\r\n"
+                      "\r\n"
+                      "[Options]\r\n"
+                      "Script=/p/RUN_BAT.BAT\r\n"
+                      "Mode=0\r\n"
+                      "RunIn=Terminal\r\n"
+                      "Jobs=8\r\n"
+                      "\r\n"
+                      "[Files]\r\n"
+                      "Input=/s/\r\n"
+                      "Output=\r\n"
+                      "BatchDir=/b/\r\n"
+                      "FilesDir=/f/\r\n");
     QTest::newRow("LF file missing keys and a section, no final line end")
         << QByteArray("[Default]\n"
                       "Top=1\n"
@@ -448,6 +469,14 @@ void SettingsFileTest::badInput_data() {
     QTest::newRow("mixed line ends")
         << QByteArray("[Default]\r\nTop=6\n[Options]\nMode=2\r\nScript=c") << 6 << 2
         << QByteArray("c");
+    QTest::newRow("byte-order mark before the first section")
+        << QByteArray("\xEF\xBB\xBF[Default]\r\nTop=6\r\n[Options]\r\nMode=2\r\n") << 6 << 2
+        << runFile;
+    QTest::newRow("CR alone ends a line")
+        << QByteArray("[Default]\rTop=6\r[Options]\rMode=2\rScript=c\r") << 6 << 2
+        << QByteArray("c");
+    QTest::newRow("CR at the very end")
+        << QByteArray("[Default]\nTop=6\n[Options]\nMode=1\r") << 6 << 1 << runFile;
     QTest::newRow("blanks around values")
         << QByteArray("[Default]\nTop = \t 42 \t\n[Options]\n  Mode\t=  1  \nScript=  a b  \n")
         << 42 << 1 << QByteArray("a b");
