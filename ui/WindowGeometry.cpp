@@ -6,9 +6,44 @@
 
 #include <algorithm>
 
-WindowGeometry::WindowGeometry(QWidget& window, QSize outerSize)
+namespace {
+
+// X11 takes 16-bit coordinates, and Qt adds lengths to them in ints: within
+// this, no sum of a position and a length overflows.
+constexpr int kMaxCoordinate = 32767;
+
+int ClampedPosition(int position) {
+    return std::clamp(position, -kMaxCoordinate, kMaxCoordinate);
+}
+
+// The largest window worth making: all screens together. A larger one would
+// only cost its pixels (a window of 32767 x 32767 pixels holds 4 GiB).
+QSize LargestSize() {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QSize all = primary ? primary->virtualSize() : QSize(kMaxCoordinate, kMaxCoordinate);
+    return all.boundedTo(QSize(kMaxCoordinate, kMaxCoordinate)).expandedTo(QSize(1, 1));
+}
+
+// Where a window of the frame's size stands on the area as near to the frame's
+// place as the area allows; its top left corner stays on the area when the
+// window is larger than the area.
+QPoint NearestPlaceOn(const QRect& area, const QRect& frame) {
+    return QPoint(std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())),
+                  std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
+}
+
+int UsableLength(int length, int smallest, int designed, int largest) {
+    if (length < smallest || length < 1)
+        return designed;
+    return std::min(length, largest);
+}
+
+} // namespace
+
+WindowGeometry::WindowGeometry(QWidget& window, QSize designedSize)
     : m_window(window)
-    , m_outer(outerSize) {
+    , m_designed(designedSize)
+    , m_outer(designedSize) {
     applySize();
 }
 
@@ -33,20 +68,23 @@ int WindowGeometry::height() const {
 }
 
 void WindowGeometry::setTop(int top) {
-    m_window.move(left(), top);
+    m_window.move(left(), ClampedPosition(top));
 }
 
 void WindowGeometry::setLeft(int left) {
-    m_window.move(left, top());
+    m_window.move(ClampedPosition(left), top());
 }
 
 void WindowGeometry::setWidth(int width) {
-    m_outer = QSize(width, this->height());
+    m_outer =
+        QSize(UsableLength(width, m_smallest.width(), m_designed.width(), LargestSize().width()),
+              this->height());
     applySize();
 }
 
 void WindowGeometry::setHeight(int height) {
-    m_outer = QSize(this->width(), height);
+    m_outer = QSize(this->width(), UsableLength(height, m_smallest.height(), m_designed.height(),
+                                                LargestSize().height()));
     applySize();
 }
 
@@ -54,22 +92,44 @@ void WindowGeometry::keepOnScreen() {
     const QRect frame(m_window.pos(), QSize(width(), height()));
     const qint64 area = qint64{frame.width()} * frame.height();
     const QList<QScreen*> screens = QGuiApplication::screens();
+    bool seenAtAll = false;
     for (const QScreen* screen : screens) {
         const QRect seen = frame.intersected(screen->geometry());
         if (2 * qint64{seen.width()} * seen.height() >= area)
             return;
+        seenAtAll = seenAtAll || !seen.isEmpty();
     }
     const QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary)
         return;
-    // As near to where it was as the area allows; its top left corner stays
-    // on the area when the window is larger than the area.
     const QRect available = primary->availableGeometry();
-    const int x =
-        std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width()));
-    const int y =
-        std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height()));
-    m_window.move(x, y);
+    if (!seenAtAll) {
+        m_window.move(available.topLeft());
+        return;
+    }
+    m_window.move(NearestPlaceOn(available, frame));
+}
+
+void WindowGeometry::growTo(QSize client) {
+    const QMargins margins = m_framed ? frameMargins() : QMargins();
+    const QScreen* screen = m_window.screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    QSize wanted = client.grownBy(margins);
+    if (available.isValid())
+        wanted = wanted.boundedTo(available.size());
+    const QSize outer(width(), height());
+    if (wanted.width() <= outer.width() && wanted.height() <= outer.height())
+        return;
+    m_outer = outer.expandedTo(wanted);
+    applySize();
+    // A window placed, by the program or the window manager, that grew past
+    // the area's right or bottom edge comes back onto it.
+    if (!available.isValid() || !(m_window.isVisible() || m_window.testAttribute(Qt::WA_Moved)))
+        return;
+    const QPoint at = m_window.pos();
+    const QPoint nearest = NearestPlaceOn(available, QRect(at, m_outer));
+    if (nearest != at)
+        m_window.move(nearest);
 }
 
 void WindowGeometry::frameMayHaveChanged() {

@@ -17,6 +17,7 @@
 #include "ui/PreviewView.h"
 #include "ui/RunPane.h"
 #include "ui/Utf8.h"
+#include "ui/ViewSize.h"
 #include "ui_Zembrot1.h"
 
 #include <QCloseEvent>
@@ -31,8 +32,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScopeGuard>
-#include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTextCursor>
 #include <QTimer>
@@ -173,6 +175,10 @@ TForm1::TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const zembrot::Pro
     connectRunPane();
     connectHandlers();
     connectPreview();
+    m_viewToolbar = m_ui->Panel3;
+    m_viewClient = m_ui->Panel4;
+    fitView(false);
+    m_geometry.setSmallestUsable(minimumSize());
     guarded([this] { FormCreate(); });
 }
 
@@ -204,6 +210,33 @@ void TForm1::applyDesignedFonts() {
     const QFont token = pixelFont(QStringLiteral("Arial"), 13, true);
     for (QToolButton* button : tokenButtons())
         button->setFont(token);
+    setUsableSizes();
+}
+
+// What every control needs to be of use, so that no view can be made so
+// small that a control is cut: the mode label its longest text, the list a few
+// rows, the editor and the preview a few lines each.
+void TForm1::setUsableSizes() {
+    int modeWidth = 0;
+    for (const zembrot::BatchMode mode :
+         {zembrot::kExecuteMode, zembrot::kSaveMode, zembrot::kSaveAndExecuteMode})
+        modeWidth = std::max(modeWidth, m_ui->BMode->fontMetrics().horizontalAdvance(
+                                            Utf8ToQString(zembrot::BatchModeText(mode))));
+    m_ui->BMode->setMinimumWidth(modeWidth);
+
+    constexpr int kListRows = 4;
+    QListView* list = m_ui->ListBox1;
+    list->setMinimumHeight(kListRows * kItemHeight + 2 * list->frameWidth() +
+                           list->horizontalScrollBar()->sizeHint().height());
+    constexpr int kScriptLines = 4;
+    constexpr int kPreviewLines = 3;
+    const auto linesHigh = [](const QPlainTextEdit* edit, int lines) {
+        return lines * edit->fontMetrics().lineSpacing() + 2 * edit->frameWidth() +
+               edit->horizontalScrollBar()->sizeHint().height() +
+               static_cast<int>(2 * edit->document()->documentMargin());
+    };
+    m_ui->Memo1->setMinimumHeight(linesHigh(m_ui->Memo1, kScriptLines));
+    m_ui->Memo3->setMinimumHeight(linesHigh(m_ui->Memo3, kPreviewLines));
 }
 
 template <typename Handler> void TForm1::guarded(Handler&& handler) {
@@ -430,7 +463,21 @@ void TForm1::showView(QFrame* toolbar, QFrame* client, QWidget* focus) {
     for (QFrame* panel : {m_ui->Panel1, m_ui->Panel2, m_ui->Panel3, m_ui->Panel4, m_ui->Panel5,
                           m_ui->Panel6, m_runPane->toolbar(), m_runPane->client()})
         panel->setVisible(panel == toolbar || panel == client);
+    m_viewToolbar = toolbar;
+    m_viewClient = client;
+    // The views worked in get room; the main view keeps its designed size.
+    fitView(client != m_ui->Panel4);
     focus->setFocus();
+}
+
+// The window is never smaller than the view shown needs; a view shown for
+// work grows it to at least the working size. The window then keeps the size
+// the user gives it: no view shrinks it.
+void TForm1::fitView(bool grow) {
+    const QSize minimum = ViewMinimumSize(*m_viewToolbar, *m_viewClient);
+    if (grow)
+        m_geometry.growTo(minimum.expandedTo(kWorkingViewSize));
+    setMinimumSize(minimum);
 }
 
 void TForm1::SpeedButton7Click() {
@@ -577,18 +624,11 @@ void TForm1::SpeedButton22Click() {
     SpeedButton1Click();
 }
 
+// The view grows the window, as the list and the editor do, to room for the
+// output and every control of its toolbar.
 void TForm1::SpeedButton24Click() {
     if (!m_runPane->hasRun())
         return;
-    // Room for the output and every control of the toolbar, within the screen.
-    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
-    QSize least(std::max(600, m_runPane->toolbar()->sizeHint().width()), 420);
-    if (screen.isValid())
-        least = least.boundedTo(screen.size());
-    if (m_geometry.width() < least.width())
-        m_geometry.setWidth(least.width());
-    if (m_geometry.height() < least.height())
-        m_geometry.setHeight(least.height());
     showView(m_runPane->toolbar(), m_runPane->client(), m_runPane->focusWidget());
 }
 
@@ -764,8 +804,6 @@ void TForm1::connectPreview() {
     connect(m_fileList, &QAbstractItemModel::rowsInserted, this, mayHaveChanged);
     connect(m_fileList, &QAbstractItemModel::rowsRemoved, this, mayHaveChanged);
     connect(m_fileList, &QAbstractItemModel::modelReset, this, mayHaveChanged);
-    // The editor gets the larger share until the user moves the splitter.
-    m_previewSizes = {2, 1};
 }
 
 void TForm1::SpeedButton21Click() {
@@ -775,8 +813,19 @@ void TForm1::SpeedButton21Click() {
         m_previewTimer->stop();
     }
     m_ui->Panel7->setVisible(on);
+    // The editor over the preview needs more height than the editor alone;
+    // the editor's panel learns of it at once.
+    QCoreApplication::sendPostedEvents(m_ui->Splitter1, QEvent::LayoutRequest);
+    m_ui->Splitter1->updateGeometry();
+    fitView(false);
     if (on) {
-        m_ui->Splitter1->setSizes(m_previewSizes);
+        // The editor and the preview share the height until the user moves
+        // the splitter. (Sizes as weights would be shared beyond the
+        // controls' minimum heights, which differ.)
+        QSplitter* splitter = m_ui->Splitter1;
+        if (m_previewSizes.isEmpty())
+            m_previewSizes = {splitter->height() / 2, splitter->height() - splitter->height() / 2};
+        splitter->setSizes(m_previewSizes);
         updatePreview();
     }
 }
@@ -812,8 +861,23 @@ void TForm1::updatePreview() {
         view->showContent(PreviewContentOf(preview, encoding));
         warning = zembrot::WarningText(preview);
     }
-    m_ui->Label4->setText(QString::fromUtf8(warning));
-    m_ui->Label4->setVisible(!warning.empty());
+    showPreviewWarning(QString::fromUtf8(warning));
+}
+
+// The warning line wraps; at the editor's least width it takes the most
+// lines, which the preview keeps room for, so that no line of it is cut.
+void TForm1::showPreviewWarning(const QString& warning) {
+    QLabel* label = m_ui->Label4;
+    if (label->text() == warning && label->isVisible() == !warning.isEmpty())
+        return;
+    label->setText(warning);
+    label->setVisible(!warning.isEmpty());
+    const int leastWidth =
+        ViewMinimumSize(*m_ui->Panel6, *m_ui->Panel5).width() - 2 * m_ui->Panel5->frameWidth();
+    label->setMinimumHeight(warning.isEmpty() ? 0 : label->heightForWidth(leastWidth));
+    m_ui->Splitter1->updateGeometry();
+    if (m_viewClient == m_ui->Panel5)
+        fitView(false);
 }
 
 // ---- file dialogs ----

@@ -147,9 +147,11 @@ private:
     void startInRunPane(const zembrot::RunOutcome& outcome,
                         std::shared_ptr<const zembrot::NameList> names);
     void showView(QFrame* toolbar, QFrame* client, QWidget* focus);
+    void fitView(bool grow);
     void arrangePanels();
     void checkFrameLater();
     void applyDesignedFonts();
+    void setUsableSizes();
     void connectHandlers();
     std::array<QToolButton*, zembrot::kFieldCount> tokenButtons() const;
     void connectTokenKey(QToolButton* button);
@@ -157,6 +159,7 @@ private:
     // Something the preview shows changed: it follows within 100 ms, update included.
     void previewMayHaveChanged();
     void updatePreview();
+    void showPreviewWarning(const QString& warning);
     void buildPopupMenu();
     void showPopupMenu(const QPoint& globalPos);
     void buildListPopupMenu();
@@ -173,6 +176,8 @@ private:
     zembrot::BatchMode m_mode = zembrot::kExecuteMode;
     std::string m_batchFilePath; // BatchFilePath: the file the last run wrote
     WindowGeometry m_geometry;
+    QFrame* m_viewToolbar = nullptr; // the view shown: its toolbar and client panel
+    QFrame* m_viewClient = nullptr;
     std::array<FileDialogState, 4> m_fileDialogs;
     ScriptEncoding m_scriptEncoding = ScriptEncoding::Utf8;
     FileListModel* m_fileList = nullptr; // owned by ListBox1
@@ -185,7 +190,8 @@ private:
     // Started by the first change not yet shown and not restarted by later
     // ones, so that steady typing still updates the preview ten times a second.
     QTimer* m_previewTimer = nullptr;
-    QList<int> m_previewSizes; // the splitter's share while the preview is hidden
+    // The splitter's share while the preview is hidden; none before it is first shown.
+    QList<int> m_previewSizes;
     QDialog* m_aboutBox = nullptr;
     bool m_dragHasNames = false; // the drag in progress carries local names
 };

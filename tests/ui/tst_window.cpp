@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -83,6 +84,12 @@ private slots:
     void geometryRoundTrip();
     void restoredPlacement_data();
     void restoredPlacement();
+    void unusableSavedSizes_data();
+    void unusableSavedSizes();
+    void viewsGrowForWork_data();
+    void viewsGrowForWork();
+    void viewsWorkAtTheirMinimum_data();
+    void viewsWorkAtTheirMinimum();
     void perUserFoldersMadeOnFirstUse();
     void perUserSettingsFolderThatCannotBeMade();
     void runFromButton();
@@ -681,8 +688,18 @@ void TestWindow::restoredPlacement_data() {
         << "[Default]\nTop=-64\nLeft=10\n" + size << QPoint(10, -64);
     QTest::newRow("mostly above the screen: moved down onto it")
         << "[Default]\nTop=-100\nLeft=10\n" + size << QPoint(10, 0);
-    QTest::newRow("far to the right: moved onto the screen")
-        << "[Default]\nTop=300\nLeft=5000\n" + size << QPoint(800 - 222, 300);
+    QTest::newRow("mostly beyond the right edge: moved onto the screen")
+        << "[Default]\nTop=300\nLeft=700\n" + size << QPoint(800 - 222, 300);
+    QTest::newRow("far to the right: at the top left")
+        << "[Default]\nTop=300\nLeft=5000\n" + size << QPoint(0, 0);
+    QTest::newRow("Top at the largest 32-bit value")
+        << "[Default]\nTop=2147483647\nLeft=10\n" + size << QPoint(0, 0);
+    QTest::newRow("Left at the smallest 32-bit value")
+        << "[Default]\nTop=10\nLeft=-2147483648\n" + size << QPoint(0, 0);
+    QTest::newRow("every value at the largest 32-bit value")
+        << QByteArray("[Default]\nTop=2147483647\nLeft=2147483647\nWidth=2147483647\n"
+                      "Height=2147483647\n")
+        << QPoint(0, 0);
     QTest::newRow("on a screen no longer there")
         << "[Default]\nTop=-3000\nLeft=-3000\n" + size << QPoint(0, 0);
     QTest::newRow("larger than the screen: its corner on the screen")
@@ -702,6 +719,149 @@ void TestWindow::restoredPlacement() {
     m_form->close();
     const QByteArray ini = readAll(iniPath());
     QCOMPARE(QPoint(iniValue(ini, "Left").toInt(), iniValue(ini, "Top").toInt()), expected);
+}
+
+// A size too small for the main view's controls, or none at all, gives the
+// designed one; one larger than all screens together is cut to them.
+void TestWindow::unusableSavedSizes_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QSize>("expected");
+
+    QTest::newRow("zero width") << QByteArray("[Default]\nWidth=0\nHeight=300\n")
+                                << QSize(222, 300);
+    QTest::newRow("negative height")
+        << QByteArray("[Default]\nWidth=300\nHeight=-5\n") << QSize(300, 129);
+    QTest::newRow("too small for the status panel")
+        << QByteArray("[Default]\nWidth=150\nHeight=60\n") << QSize(222, 129);
+    QTest::newRow("smallest 32-bit values")
+        << QByteArray("[Default]\nWidth=-2147483648\nHeight=-2147483648\n") << QSize(222, 129);
+    QTest::newRow("largest 32-bit values: the screen's size")
+        << QByteArray("[Default]\nWidth=2147483647\nHeight=2147483647\n") << QSize(800, 800);
+}
+
+void TestWindow::unusableSavedSizes() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QSize, expected);
+    QVERIFY(writeFile(iniPath(), settings));
+    createWindow(false);
+    QCOMPARE(m_form->size(), expected);
+    m_form->close();
+    const QByteArray ini = readAll(iniPath());
+    QCOMPARE(QSize(iniValue(ini, "Width").toInt(), iniValue(ini, "Height").toInt()), expected);
+}
+
+// Offscreen the screen is 800 x 800: a view worked in gets at least 600 x 420,
+// on the screen; the main view keeps its designed size, and no view shrinks
+// the window.
+void TestWindow::viewsGrowForWork_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("presses");
+    // The least client size, or none where the saved frame stays as it is.
+    QTest::addColumn<QSize>("least");
+
+    const QSize working(600, 420);
+    QTest::newRow("main view at the designed size")
+        << QByteArray() << QStringList{} << QSize(222, 129);
+    QTest::newRow("file list from the designed size")
+        << QByteArray() << QStringList{"SpeedButton7"} << working;
+    QTest::newRow("editor from the designed size")
+        << QByteArray() << QStringList{"SpeedButton9"} << working;
+    QTest::newRow("editor and preview from the designed size")
+        << QByteArray() << QStringList{"SpeedButton9", "SpeedButton21"} << working;
+    QTest::newRow("back in the main view, the size stays")
+        << QByteArray() << QStringList{"SpeedButton7", "SpeedButton1"} << working;
+    QTest::newRow("a larger window keeps its size")
+        << QByteArray("[Default]\nWidth=700\nHeight=500\n") << QStringList{"SpeedButton9"}
+        << QSize();
+    QTest::newRow("near the bottom right corner: grows onto the screen")
+        << QByteArray("[Default]\nTop=400\nLeft=500\n") << QStringList{"SpeedButton7"} << working;
+}
+
+void TestWindow::viewsGrowForWork() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, presses);
+    QFETCH(QSize, least);
+    if (!settings.isEmpty())
+        QVERIFY(writeFile(iniPath(), settings));
+    createWindow();
+    QTRY_VERIFY(m_form->frameGeometry() != m_form->geometry());
+    pressAll(presses);
+    if (presses.isEmpty())
+        QTRY_COMPARE(m_form->frameGeometry().size(), least);
+    else if (!least.isValid())
+        QTRY_COMPARE(m_form->frameGeometry().size(), QSize(iniValue(settings, "Width").toInt(),
+                                                           iniValue(settings, "Height").toInt()));
+    else
+        QTRY_VERIFY2(
+            m_form->width() >= least.width() && m_form->height() >= least.height(),
+            qPrintable(QStringLiteral("%1 x %2").arg(m_form->width()).arg(m_form->height())));
+    const QRect screen = m_form->screen()->availableGeometry();
+    QVERIFY2(screen.contains(m_form->frameGeometry()), "the window stays on the screen");
+}
+
+// Made as small as it goes, each view still shows every control whole.
+void TestWindow::viewsWorkAtTheirMinimum_data() {
+    QTest::addColumn<QStringList>("presses");
+    QTest::addColumn<QStringList>("controls");
+
+    QTest::newRow("main view") << QStringList{}
+                               << QStringList{"SpeedButton8",  "SpeedButton7",  "SpeedButton9",
+                                              "SpeedButton12", "SpeedButton10", "SpeedButton11",
+                                              "Label1",        "TotF",          "Label2",
+                                              "BatName",       "Label3",        "BMode"};
+    QTest::newRow("main view in Save and Execute mode")
+        << QStringList{"SpeedButton12", "SpeedButton12"} << QStringList{"BMode"};
+    QTest::newRow("file list") << QStringList{"SpeedButton7"}
+                               << QStringList{"SpeedButton1", "SpeedButton3", "SpeedButton2",
+                                              "ListBox1"};
+    QTest::newRow("editor") << QStringList{"SpeedButton9"}
+                            << QStringList{"SpeedButton13", "SpeedButton15", "SpeedButton14",
+                                           "SpeedButton16", "SpeedButton17", "SpeedButton18",
+                                           "SpeedButton19", "SpeedButton20", "SpeedButton21",
+                                           "Memo1"};
+    QTest::newRow("editor and preview with a warning")
+        << QStringList{"SpeedButton9", "SpeedButton21"}
+        << QStringList{"SpeedButton21", "Memo1", "Memo3", "Label4"};
+}
+
+void TestWindow::viewsWorkAtTheirMinimum() {
+    QFETCH(QStringList, presses);
+    QFETCH(QStringList, controls);
+    createWindow();
+    // A warning that wraps over lines: a name that is not one word.
+    putInList({"/pictures/summer holiday/beach.png"});
+    memo()->setPlainText(QStringLiteral("convert $1 $4.jpg"));
+    pressAll(presses);
+    if (presses.contains("SpeedButton21")) {
+        QTRY_VERIFY(child("Label4")->isVisible());
+    }
+    m_form->resize(1, 1);
+    QCOMPARE(m_form->size(), m_form->minimumSize());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    for (const QString& name : controls) {
+        QWidget* control = child(name.toLatin1().constData());
+        QVERIFY2(control->isVisible(), qPrintable(name));
+        // A label's place may be wider than the window: its text must not be.
+        QSize size = control->size();
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            size = label->wordWrap() ? QSize(label->width(), label->heightForWidth(label->width()))
+                                     : label->sizeHint();
+            QVERIFY2(label->height() >= size.height(),
+                     qPrintable(name + " has the height of its text"));
+        }
+        const QRect place(control->mapTo(m_form.get(), QPoint(0, 0)), size);
+        QVERIFY2(m_form->rect().contains(place), qPrintable(name + " lies inside the window"));
+    }
+    // The lists and editors show a few lines each.
+    if (controls.contains("ListBox1"))
+        QVERIFY(list()->viewport()->height() >= 4 * 16);
+    for (const char* edit : {"Memo1", "Memo3"}) {
+        if (controls.contains(edit)) {
+            auto* text = child<QPlainTextEdit>(edit);
+            QVERIFY2(text->viewport()->height() >= 3 * text->fontMetrics().lineSpacing(), edit);
+        }
+    }
 }
 
 // Installed or in a read-only folder, the settings and the run file lie in
@@ -1223,7 +1383,7 @@ void TestWindow::previewKeepsItsShare() {
     openPreview();
     auto* splitter = child<QSplitter>("Splitter1");
     const QList<int> start = splitter->sizes();
-    QVERIFY2(start[0] > start[1], "the editor gets the larger share");
+    QVERIFY2(qAbs(start[0] - start[1]) <= 1, "the editor and the preview share the height");
     splitter->setSizes({start[0] + start[1] - 100, 100});
     const QList<int> chosen = splitter->sizes();
     press("SpeedButton21");
