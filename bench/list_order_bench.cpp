@@ -1,7 +1,7 @@
-// What the list's popup menu does to a long list, each with the new list made
-// from the old (the gather is part of the cost): Sort by Name, Remove
-// Duplicates and Reverse Order over realistic names. Sorting 1,000,000 names
-// must take under 0.5 s.
+// What the list's popup menu does to a long list, over realistic names: Sort
+// by Name and Reverse Order with the new list made from the old (the gather is
+// part of the cost), Remove Duplicates with the repeats taken out of the list
+// in place. Sorting 1,000,000 names must take under 0.5 s.
 //
 //   build/bench/list_order_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "bench/Names.h"
@@ -62,7 +62,19 @@ void BM_SortByName_AlreadySorted(benchmark::State& state) {
 }
 
 void BM_RemoveDuplicates_EachTwice(benchmark::State& state) {
-    Measure(state, Arrangement::EachTwice, zembrot::FirstOfEachName);
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const zembrot::NameList names = Names(count, Arrangement::EachTwice);
+    for (auto _ : state) {
+        state.PauseTiming();
+        zembrot::NameList list;
+        list.reserve(names.bytes(), names.size());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            list.push_back(names[i]);
+        state.ResumeTiming();
+        zembrot::NameList removed = list.takeRows(zembrot::LaterRepeats(list.view()));
+        benchmark::DoNotOptimize(removed.view().bytes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void BM_ReverseOrder(benchmark::State& state) {

@@ -13,7 +13,7 @@ Rows ReversedRows(std::size_t count) {
     return rows;
 }
 
-Rows FirstOfEachName(NameListView names) {
+Rows LaterRepeats(NameListView names) {
     // An open-addressing table of the rows kept so far, at most half full:
     // one word a slot instead of a node per name, as a hash set would take.
     constexpr std::size_t kEmpty = 0; // a slot holds row + 1
@@ -21,7 +21,7 @@ Rows FirstOfEachName(NameListView names) {
     std::vector<std::size_t> table(slots, kEmpty);
     const std::hash<std::string_view> hash;
 
-    Rows kept;
+    Rows repeats;
     for (std::size_t row = 0; row < names.size(); ++row) {
         const std::string_view name = names[row];
         std::size_t slot = hash(name) & (slots - 1);
@@ -33,12 +33,12 @@ Rows FirstOfEachName(NameListView names) {
             }
             slot = (slot + 1) & (slots - 1);
         }
-        if (!seen) {
+        if (seen)
+            repeats.push_back(row);
+        else
             table[slot] = row + 1;
-            kept.push_back(row);
-        }
     }
-    return kept;
+    return repeats;
 }
 
 } // namespace zembrot

@@ -36,9 +36,9 @@ class TestListOrder final : public QObject {
 private slots:
     void reversed_data();
     void reversed();
-    void firstOfEachName_data();
-    void firstOfEachName();
-    void firstOfEachNameInALongList();
+    void laterRepeats_data();
+    void laterRepeats();
+    void laterRepeatsInALongList();
     void gathered_data();
     void gathered();
 };
@@ -57,30 +57,30 @@ void TestListOrder::reversed() {
     QCOMPARE(zembrot::ReversedRows(static_cast<std::size_t>(count)), expected);
 }
 
-void TestListOrder::firstOfEachName_data() {
+void TestListOrder::laterRepeats_data() {
     QTest::addColumn<Names>("names");
     QTest::addColumn<RowList>("expected");
 
     QTest::newRow("no names") << Names{} << RowList{};
     QTest::newRow("later repeats go, the first of each stays")
-        << Names{"/b", "/a", "/b", "/c", "/a", "/a"} << RowList{0, 1, 3};
-    QTest::newRow("another case is another file") << Names{"/a.png", "/A.png"} << RowList{0, 1};
+        << Names{"/b", "/a", "/b", "/c", "/a", "/a"} << RowList{2, 4, 5};
+    QTest::newRow("another case is another file") << Names{"/a.png", "/A.png"} << RowList{};
     QTest::newRow("the same letters in another encoding are another file")
-        << Names{"/caf\xe9", "/caf\xc3\xa9"} << RowList{0, 1};
+        << Names{"/caf\xe9", "/caf\xc3\xa9"} << RowList{};
     QTest::newRow("a name and a name it starts")
-        << Names{"/a", std::string("/a\0", 3), "/a"} << RowList{0, 1};
-    QTest::newRow("empty names repeat too") << Names{"", "/x", ""} << RowList{0, 1};
+        << Names{"/a", std::string("/a\0", 3), "/a"} << RowList{2};
+    QTest::newRow("empty names repeat too") << Names{"", "/x", ""} << RowList{2};
 }
 
-void TestListOrder::firstOfEachName() {
+void TestListOrder::laterRepeats() {
     QFETCH(Names, names);
     QFETCH(RowList, expected);
-    QCOMPARE(zembrot::FirstOfEachName(ListOf(names).view()), expected);
+    QCOMPARE(zembrot::LaterRepeats(ListOf(names).view()), expected);
 }
 
 // Enough names that their hashes meet in the table, most of them once and
 // some again, against a plain search.
-void TestListOrder::firstOfEachNameInALongList() {
+void TestListOrder::laterRepeatsInALongList() {
     std::mt19937 random(18);
     std::uniform_int_distribution<int> number(0, 149999);
     Names names;
@@ -89,10 +89,10 @@ void TestListOrder::firstOfEachNameInALongList() {
     RowList expected;
     std::set<std::string> seen;
     for (std::size_t row = 0; row < names.size(); ++row) {
-        if (seen.insert(names[row]).second)
+        if (!seen.insert(names[row]).second)
             expected.push_back(row);
     }
-    QVERIFY(zembrot::FirstOfEachName(ListOf(names).view()) == expected);
+    QVERIFY(zembrot::LaterRepeats(ListOf(names).view()) == expected);
 }
 
 void TestListOrder::gathered_data() {
