@@ -38,6 +38,10 @@ inline std::string CannotOpenFileText(std::string_view fileName) {
 inline std::string CannotCreateFileText(std::string_view fileName) {
     return "Cannot create file " + std::string(fileName);
 }
+// A folder that Add Folder could not open, and why.
+inline std::string CannotOpenFolderText(std::string_view folder, std::string_view why) {
+    return "Cannot open folder " + std::string(folder) + ": " + std::string(why);
+}
 
 // The input/output errors of the batch file, by their codes.
 enum class IoError {

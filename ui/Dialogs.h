@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QWidget;
 
 // The answers to "Save changes to the batch script?".
@@ -15,6 +17,13 @@ enum class SaveChangesAnswer { Save, Discard, Cancel };
 // run), or neither.
 enum class RunningBatchQuestion { Exit, RunAgain };
 enum class RunningBatchAnswer { Stop, Show, Cancel };
+
+// What "Add Folder" adds: the files below a folder whose names match a
+// pattern such as "*.png *.jpg" (an empty one matches every name).
+struct FolderToAdd {
+    QString folder;
+    QString pattern;
+};
 
 // The dialogs and the warning sound the window uses. The window keeps each file
 // dialog's state (initial directory, last confirmed name) and passes it in; the
@@ -44,4 +53,13 @@ public:
     // the batch that runs in the window.
     virtual RunningBatchAnswer askAboutRunningBatch(QWidget* parent,
                                                     RunningBatchQuestion question) = 0;
+
+    // The folder and the name pattern of "Add Folder", starting from the ones
+    // given; none on a cancel.
+    virtual std::optional<FolderToAdd> askFolderToAdd(QWidget* parent,
+                                                      const FolderToAdd& start) = 0;
+
+    // A box that tells what a step of the user's left undone (files skipped),
+    // with the warning icon and one button.
+    virtual void showWarning(QWidget* parent, const QString& title, const QString& message) = 0;
 };

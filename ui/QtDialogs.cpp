@@ -1,5 +1,6 @@
 #include "ui/QtDialogs.h"
 
+#include "ui/AddFolderDialog.h"
 #include "ui/Utf8.h"
 
 #include <QApplication>
@@ -191,4 +192,15 @@ RunningBatchAnswer QtDialogs::askAboutRunningBatch(QWidget* parent, RunningBatch
     if (show && box.clickedButton() == show)
         return RunningBatchAnswer::Show;
     return RunningBatchAnswer::Cancel;
+}
+
+std::optional<FolderToAdd> QtDialogs::askFolderToAdd(QWidget* parent, const FolderToAdd& start) {
+    AddFolderDialog dialog(parent, start, m_native);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.chosen();
+}
+
+void QtDialogs::showWarning(QWidget* parent, const QString& title, const QString& message) {
+    QMessageBox::warning(parent, title, message);
 }

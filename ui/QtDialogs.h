@@ -27,6 +27,8 @@ public:
     // Cancel is the default and Esc.
     RunningBatchAnswer askAboutRunningBatch(QWidget* parent,
                                             RunningBatchQuestion question) override;
+    std::optional<FolderToAdd> askFolderToAdd(QWidget* parent, const FolderToAdd& start) override;
+    void showWarning(QWidget* parent, const QString& title, const QString& message) override;
 
     // "Desc|*.x|Desc2|*.y" as Qt writes it: "Desc (*.x);;Desc2 (*.y)", with the
     // all-files pattern "*.*" as "*" on POSIX.

@@ -1,17 +1,24 @@
 #include "ui/Zembrot1.h"
 
+#include "core/DesignedTexts.h"
 #include "core/FileFields.h"
+#include "core/ListOrder.h"
+#include "core/NamePattern.h"
+#include "core/NaturalOrder.h"
 #include "core/UriList.h"
 #include "engine/BatchPreview.h"
 #include "engine/BatchRun.h"
 #include "engine/NamesInMemory.h"
+#include "platform/IoErrorText.h"
 #include "platform/Launcher.h"
 #include "platform/Memory.h"
+#include "platform/Parallel.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsValues.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FileListModel.h"
+#include "ui/FolderWalkRun.h"
 #include "ui/Glyphs.h"
 #include "ui/PreviewText.h"
 #include "ui/PreviewView.h"
@@ -27,6 +34,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
@@ -41,6 +50,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -100,6 +110,25 @@ template <typename Read> void readUriList(const QMimeData* data, Read&& read) {
     }
     if (size > kLargeUriList)
         zembrot::ReturnFreeMemory();
+}
+
+// The selected rows, ascending and each once. They are read from the
+// selection's ranges: all of a million names selected is one range, where the
+// selected indexes would be a million objects.
+std::vector<std::size_t> selectedRows(const QItemSelectionModel& selection) {
+    std::vector<std::size_t> rows;
+    for (const QItemSelectionRange& range : selection.selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(static_cast<std::size_t>(row));
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+// An order that leaves every row where it is.
+bool keepsOrder(const zembrot::Rows& order) {
+    return std::is_sorted(order.begin(), order.end());
 }
 
 // A drop is taken as a copy whatever the source proposes: the program only
@@ -173,6 +202,7 @@ TForm1::TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const zembrot::Pro
     buildPopupMenu();
     buildListPopupMenu();
     connectRunPane();
+    connectRemoveButton();
     connectHandlers();
     connectPreview();
     m_viewToolbar = m_ui->Panel3;
@@ -337,6 +367,32 @@ void TForm1::buildListPopupMenu() {
     m_ui->Panel1->addAction(undo);
     connect(undo, &QAction::triggered, this, [this] { guarded([this] { m_fileList->undo(); }); });
     connect(m_fileList, &FileListModel::undoAvailable, undo, &QAction::setEnabled);
+
+    // The changes of the whole list, each one undoable step.
+    const auto item = [this](const char* name, const QString& caption, void (TForm1::*handler)()) {
+        QAction* action = m_listPopupMenu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this,
+                [this, handler] { guarded([&] { (this->*handler)(); }); });
+        return action;
+    };
+    m_listPopupMenu->addSeparator();
+    item("AddFolder1", QStringLiteral("Add &Folder\u2026"), &TForm1::AddFolder1Click);
+    m_listPopupMenu->addSeparator();
+    const QList<QAction*> reorder = {
+        item("SortbyName1", QStringLiteral("&Sort by Name"), &TForm1::SortbyName1Click),
+        item("RemoveDuplicates1", QStringLiteral("Remove &Duplicates"),
+             &TForm1::RemoveDuplicates1Click),
+        item("ReverseOrder1", QStringLiteral("&Reverse Order"), &TForm1::ReverseOrder1Click)};
+    // Offered where they can change something: a list of two names or more.
+    const auto enableReorder = [this, reorder] {
+        for (QAction* action : reorder)
+            action->setEnabled(m_fileList->count() >= 2);
+    };
+    enableReorder();
+    connect(m_fileList, &QAbstractItemModel::rowsInserted, this, enableReorder);
+    connect(m_fileList, &QAbstractItemModel::rowsRemoved, this, enableReorder);
+    connect(m_fileList, &QAbstractItemModel::modelReset, this, enableReorder);
 
     QListView* list = m_ui->ListBox1;
     list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -643,14 +699,86 @@ void TForm1::SpeedButton3Click() {
     m_fileList->append(std::move(names));
 }
 
+// Every selected entry goes, in one step. The entry that followed the first
+// of them is selected then (or the last one), so that Delete goes on down the
+// list as it does in a file manager.
 void TForm1::SpeedButton2Click() {
     QListView* list = m_ui->ListBox1;
-    const QModelIndexList selected = list->selectionModel()->selectedRows();
-    if (selected.isEmpty())
+    const std::vector<std::size_t> rows = selectedRows(*list->selectionModel());
+    if (rows.empty())
         return;
-    m_fileList->removeRow(selected.first().row());
-    // Afterwards no entry is selected, so a second Delete removes nothing.
-    list->selectionModel()->clear();
+    m_fileList->removeEntries(rows);
+    if (m_fileList->count() == 0)
+        return;
+    const std::size_t next = std::min(rows.front(), m_fileList->count() - 1);
+    list->selectionModel()->setCurrentIndex(m_fileList->index(static_cast<int>(next)),
+                                            QItemSelectionModel::ClearAndSelect);
+}
+
+// Enabled while an entry is selected. A reset of the list clears the
+// selection without a word, so the list's changes are watched too.
+void TForm1::connectRemoveButton() {
+    QItemSelectionModel* selection = m_ui->ListBox1->selectionModel();
+    const auto update = [this, selection] {
+        m_ui->SpeedButton2->setEnabled(selection->hasSelection());
+    };
+    update();
+    connect(selection, &QItemSelectionModel::selectionChanged, this, update);
+    connect(m_fileList, &QAbstractItemModel::modelReset, this, update);
+    connect(m_fileList, &QAbstractItemModel::rowsRemoved, this, update);
+}
+
+// A long list is sorted on the threads the process may use.
+void TForm1::SortbyName1Click() {
+    reorderList(
+        zembrot::NaturalOrder(m_fileList->names().view(), zembrot::WorkerThreads(),
+                              [](std::size_t parts, const std::function<void(std::size_t)>& work) {
+                                  zembrot::InParallel(parts, work);
+                              }));
+}
+
+void TForm1::ReverseOrder1Click() {
+    reorderList(zembrot::ReversedRows(m_fileList->count()));
+}
+
+// An order that changes nothing is no change: the last change stays the one
+// that Undo takes back.
+void TForm1::reorderList(const zembrot::Rows& order) {
+    if (keepsOrder(order))
+        return;
+    m_fileList->replace(zembrot::Gathered(m_fileList->names().view(), order));
+}
+
+// The folder starts where the files were last added from, by Add Folder or by
+// "Select Files to Process"; the pattern is the one last used.
+void TForm1::AddFolder1Click() {
+    FolderToAdd start = m_folderToAdd;
+    if (start.folder.isEmpty()) {
+        const FileDialogState& files = dialogState(zembrot::DialogId::OpenFiles);
+        start.folder = files.lastFileName.isEmpty() ? files.initialDirectory
+                                                    : QFileInfo(files.lastFileName).absolutePath();
+    }
+    const std::optional<FolderToAdd> chosen = m_dialogs.askFolderToAdd(this, start);
+    if (!chosen)
+        return;
+    m_folderToAdd = *chosen;
+    const std::string folder = toFileName(chosen->folder);
+    std::optional<zembrot::FolderWalk> walk =
+        WalkFolderWhileWaiting(this, folder, zembrot::NamePattern(toFileName(chosen->pattern)));
+    if (!walk)
+        return;
+    if (walk->error != 0)
+        throw zembrot::Error(
+            zembrot::CannotOpenFolderText(folder, zembrot::IoErrorText(walk->error, folder)));
+    const QString report = FolderWalkReport(*walk, chosen->folder, chosen->pattern);
+    m_fileList->append(std::move(walk->names));
+    if (!report.isEmpty())
+        m_dialogs.showWarning(this, QStringLiteral("Add Folder"), report);
+}
+
+// Only the repeats leave the list, so the undo step holds them alone.
+void TForm1::RemoveDuplicates1Click() {
+    m_fileList->removeEntries(zembrot::LaterRepeats(m_fileList->names().view()));
 }
 
 bool TForm1::ListBox1KeyDown(int key) {

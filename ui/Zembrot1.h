@@ -92,6 +92,13 @@ public:
     // the batch run".
     void SpeedButton22Click();
     void SpeedButton24Click();
+    // The list's popup menu: each changes the whole list as one undoable step.
+    void SortbyName1Click();
+    void RemoveDuplicates1Click();
+    void ReverseOrder1Click();
+    // Adds the files below a folder, whose names match a pattern, chosen in
+    // a dialog; the folder is walked off the window's thread.
+    void AddFolder1Click();
     // Delete and Insert in the list; true when the key was taken.
     bool ListBox1KeyDown(int key);
     // Appends the names, as bytes in the order given and unchanged, and shows
@@ -163,6 +170,8 @@ private:
     void buildPopupMenu();
     void showPopupMenu(const QPoint& globalPos);
     void buildListPopupMenu();
+    void connectRemoveButton();
+    void reorderList(const zembrot::Rows& order);
     // Runs the dialog with its kept state; the last name confirmed is kept.
     QStringList runDialog(const zembrot::FileDialogSetup& dialog);
     FileDialogState& dialogState(zembrot::DialogId dialog);
@@ -186,6 +195,7 @@ private:
     // The list must not change while a run reads it: drops are refused until it ends.
     bool m_runLasts = false;
     QMenu* m_popupMenu = nullptr;
+    FolderToAdd m_folderToAdd;        // what Add Folder added last, its start the next time
     QMenu* m_listPopupMenu = nullptr; // the file list view's own
     // Started by the first change not yet shown and not restarted by later
     // ones, so that steady typing still updates the preview ten times a second.

@@ -41,6 +41,17 @@ public:
         ++saveQuestions;
         return saveAnswer;
     }
+    std::optional<FolderToAdd> askFolderToAdd(QWidget*, const FolderToAdd& start) override {
+        folderStarts.append(start);
+        if (folderAnswers.empty())
+            return std::nullopt;
+        FolderToAdd answer = std::move(folderAnswers.front());
+        folderAnswers.pop_front();
+        return answer;
+    }
+    void showWarning(QWidget*, const QString& title, const QString& message) override {
+        warnings.append(title + QStringLiteral(": ") + message);
+    }
 
     RunningBatchAnswer askAboutRunningBatch(QWidget*, RunningBatchQuestion question) override {
         batchQuestions.append(question);
@@ -56,4 +67,9 @@ public:
     SaveChangesAnswer saveAnswer = SaveChangesAnswer::Cancel;
     QList<RunningBatchQuestion> batchQuestions;
     RunningBatchAnswer batchAnswer = RunningBatchAnswer::Cancel;
+    // Add Folder's dialog: the answers, a cancel when none is left, and what
+    // each call started from.
+    std::deque<FolderToAdd> folderAnswers;
+    QList<FolderToAdd> folderStarts;
+    QStringList warnings; // "title: message"
 };

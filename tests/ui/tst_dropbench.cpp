@@ -140,14 +140,15 @@ void BenchDrop::drop() {
     if (kMemoryMeasured)
         QVERIFY2(listed < barKilobytes, qPrintable(QString::number(listed)));
 
-    // Delete still removes the selected entry alone, and no other.
+    // Delete still removes the selected entry alone, and no other, and
+    // selects the one that followed it.
     list->setFocus();
     list->setCurrentIndex(list->model()->index(count - 2, 0));
     QTest::keyClick(list, Qt::Key_Delete);
     QCOMPARE(form.fileList().count(), std::size_t(count - 1));
     QCOMPARE(listedName(form, count - 3), pictureName(count - 3));
     QCOMPARE(listedName(form, count - 2), pictureName(count - 1));
-    QVERIFY(!list->currentIndex().isValid());
+    QCOMPARE(list->currentIndex().row(), count - 2);
 }
 
 void BenchDrop::runFromButton_data() {

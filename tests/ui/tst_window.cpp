@@ -7,6 +7,7 @@
 #include "ui/About.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FileListModel.h"
+#include "ui/FolderWalkRun.h"
 #include "ui/PreviewView.h"
 #include "ui/Zembrot1.h"
 
@@ -22,7 +23,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -31,8 +34,12 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(SaveChangesAnswer)
 
@@ -125,13 +132,20 @@ private slots:
     void noChildTakesDrops();
     void deleteEntries_data();
     void deleteEntries();
-    void singleSelection();
+    void removeFollowsTheSelection();
     void insertOpensDialog_data();
     void insertOpensDialog();
     void otherKeysLeftToList();
     void undoAfterRun();
     void listPopupUndo_data();
     void listPopupUndo();
+    void listMenuChangesTheWholeList_data();
+    void listMenuChangesTheWholeList();
+    void addFolder_data();
+    void addFolder();
+    void addFolderStartsWhereFilesCameFrom();
+    void addFolderSaysWhatWasSkipped_data();
+    void addFolderSaysWhatWasSkipped();
     void scriptLoadSaveRoundTrip_data();
     void scriptLoadSaveRoundTrip();
     void scriptLoadErrorKeepsText();
@@ -176,6 +190,7 @@ private:
         qobject_cast<FileListModel*>(list()->model())->append(NameListOf(names));
     }
     void selectRow(int row) { list()->setCurrentIndex(list()->model()->index(row, 0)); }
+    void selectAsUser(const QStringList& steps);
     int currentRow() const { return list()->currentIndex().row(); }
     // A drag and drop sent to the window as the platform sends it, at the
     // centre of the named control; Qt finds the widget that takes it.
@@ -1546,33 +1561,75 @@ void TestWindow::noChildTakesDrops() {
 
 // ---- file list ----
 
+// How a row of the table selects entries: "click 1", "shift 3", "ctrl 0",
+// "all" (Ctrl+A), as the mouse and the keys do it.
+void TestWindow::selectAsUser(const QStringList& steps) {
+    for (const QString& step : steps) {
+        const QStringList parts = step.split(QLatin1Char(' '));
+        if (parts[0] == QLatin1String("all")) {
+            QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
+            continue;
+        }
+        const Qt::KeyboardModifiers modifiers =
+            parts[0] == QLatin1String("shift")  ? Qt::ShiftModifier
+            : parts[0] == QLatin1String("ctrl") ? Qt::ControlModifier
+                                                : Qt::NoModifier;
+        const QRect row = list()->visualRect(list()->model()->index(parts[1].toInt(), 0));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, modifiers, row.center());
+    }
+}
+
 void TestWindow::deleteEntries_data() {
-    QTest::addColumn<int>("selected");
+    QTest::addColumn<QStringList>("selection");
     QTest::addColumn<int>("presses");
     QTest::addColumn<bool>("byButton");
     QTest::addColumn<QByteArrayList>("left");
+    // The entry selected afterwards, by its name; none when empty.
+    QTest::addColumn<QByteArray>("selectedAfter");
 
     QTest::newRow("Delete without a selection")
-        << -1 << 1 << false << QByteArrayList{"a", "b", "c"};
-    QTest::newRow("Delete removes the selected entry")
-        << 1 << 1 << false << QByteArrayList{"a", "c"};
-    QTest::newRow("a second Delete removes nothing") << 1 << 2 << false << QByteArrayList{"a", "c"};
-    QTest::newRow("the last entry") << 2 << 2 << false << QByteArrayList{"a", "b"};
-    QTest::newRow("button without a selection") << -1 << 1 << true << QByteArrayList{"a", "b", "c"};
-    QTest::newRow("button twice") << 0 << 2 << true << QByteArrayList{"b", "c"};
+        << QStringList{} << 1 << false << QByteArrayList{"a", "b", "c", "d", "e"} << QByteArray();
+    QTest::newRow("Delete removes the entry and selects the next")
+        << QStringList{"click 1"} << 1 << false << QByteArrayList{"a", "c", "d", "e"}
+        << QByteArray("c");
+    QTest::newRow("a second Delete removes the next")
+        << QStringList{"click 1"} << 2 << false << QByteArrayList{"a", "d", "e"} << QByteArray("d");
+    QTest::newRow("the last entry: the one before it is selected")
+        << QStringList{"click 4"} << 1 << false << QByteArrayList{"a", "b", "c", "d"}
+        << QByteArray("d");
+    QTest::newRow("Shift-click: the run between") << QStringList{"click 1", "shift 3"} << 1 << false
+                                                  << QByteArrayList{"a", "e"} << QByteArray("e");
+    QTest::newRow("Shift-click upwards") << QStringList{"click 3", "shift 1"} << 1 << false
+                                         << QByteArrayList{"a", "e"} << QByteArray("e");
+    QTest::newRow("Ctrl-click: single entries")
+        << QStringList{"click 0", "ctrl 2", "ctrl 4"} << 1 << false << QByteArrayList{"b", "d"}
+        << QByteArray("b");
+    QTest::newRow("Ctrl-click takes one out again")
+        << QStringList{"click 0", "shift 3", "ctrl 1"} << 1 << false << QByteArrayList{"b", "e"}
+        << QByteArray("b");
+    QTest::newRow("Ctrl+A: all") << QStringList{"all"} << 1 << false << QByteArrayList{}
+                                 << QByteArray();
+    QTest::newRow("button: as Delete") << QStringList{"click 0", "ctrl 3"} << 1 << true
+                                       << QByteArrayList{"b", "c", "e"} << QByteArray("b");
+    QTest::newRow("button twice") << QStringList{"click 0"} << 2 << true
+                                  << QByteArrayList{"c", "d", "e"} << QByteArray("c");
+    QTest::newRow("button without a selection")
+        << QStringList{} << 1 << true << QByteArrayList{"a", "b", "c", "d", "e"} << QByteArray();
 }
 
 void TestWindow::deleteEntries() {
-    QFETCH(int, selected);
+    QFETCH(QStringList, selection);
     QFETCH(int, presses);
     QFETCH(bool, byButton);
     QFETCH(QByteArrayList, left);
+    QFETCH(QByteArray, selectedAfter);
     createWindow();
     press("SpeedButton7");
-    putInList({"a", "b", "c"});
+    putInList({"a", "b", "c", "d", "e"});
     list()->setFocus();
-    if (selected >= 0)
-        selectRow(selected);
+    selectAsUser(selection);
+    auto* remove = child<QToolButton>("SpeedButton2");
+    QCOMPARE(remove->isEnabled(), !selection.isEmpty());
     for (int i = 0; i < presses; ++i) {
         if (byButton)
             press("SpeedButton2");
@@ -1580,24 +1637,47 @@ void TestWindow::deleteEntries() {
             QTest::keyClick(list(), Qt::Key_Delete);
     }
     QCOMPARE(listed(), left);
-    QVERIFY(list()->selectionModel()->selectedRows().isEmpty());
-    QCOMPARE(currentRow(), -1);
+    const QModelIndexList selected = list()->selectionModel()->selectedRows();
+    if (selectedAfter.isEmpty()) {
+        QVERIFY(selected.isEmpty());
+    } else {
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().data().toString(), QString::fromLatin1(selectedAfter));
+        QCOMPARE(list()->currentIndex(), selected.first());
+    }
+    QCOMPARE(remove->isEnabled(), !selectedAfter.isEmpty());
     QCOMPARE(text("TotF"), QStringLiteral("0"));
+    // One Delete is one step: Undo brings its entries back where they stood.
+    if (left.size() < 5 && presses == 1) {
+        QTest::keyClick(list(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(listed(), (QByteArrayList{"a", "b", "c", "d", "e"}));
+        QVERIFY(!remove->isEnabled());
+    }
 }
 
-// One entry at a time is selected, by the mouse or the keys.
-void TestWindow::singleSelection() {
+// Remove is there only for a selection: none at start, none after the list
+// was emptied by a run or given back by Undo.
+void TestWindow::removeFollowsTheSelection() {
     createWindow();
     press("SpeedButton7");
-    putInList({"a", "b", "c"});
-    QCOMPARE(list()->selectionMode(), QAbstractItemView::SingleSelection);
+    auto* remove = child<QToolButton>("SpeedButton2");
+    QVERIFY(!remove->isEnabled());
+    m_form->WMDropFiles(NameListOf({"/a", "/b"}));
+    QVERIFY(!remove->isEnabled());
     list()->setFocus();
-    selectRow(0);
-    QTest::keyClick(list(), Qt::Key_Down, Qt::ShiftModifier);
-    QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
-    const QModelIndexList selected = list()->selectionModel()->selectedRows();
-    QCOMPARE(selected.size(), 1);
-    QCOMPARE(selected.first().row(), 1);
+    selectAsUser({"click 0"});
+    QVERIFY(remove->isEnabled());
+    QTest::keyClick(list(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(listed(), QByteArrayList{});
+    QVERIFY(!remove->isEnabled());
+    m_form->WMDropFiles(NameListOf({"/a", "/b"}));
+    selectAsUser({"all"});
+    QVERIFY(remove->isEnabled());
+    memo()->setPlainText(QStringLiteral("echo $1"));
+    press("SpeedButton1");
+    press("SpeedButton8");
+    QCOMPARE(listed(), QByteArrayList{});
+    QVERIFY(!remove->isEnabled());
 }
 
 void TestWindow::insertOpensDialog_data() {
@@ -1713,6 +1793,194 @@ void TestWindow::listPopupUndo() {
     undo->trigger();
     QCOMPARE(listed(), afterUndo);
     QVERIFY(!undo->isEnabled());
+}
+
+void TestWindow::listMenuChangesTheWholeList_data() {
+    QTest::addColumn<QByteArrayList>("listed");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QByteArrayList>("after");
+    // What Undo leaves then: the list as it was before the item, or before
+    // the drop when the item changed nothing.
+    QTest::addColumn<QByteArrayList>("afterUndo");
+
+    const QByteArrayList mixed{"/p/img10.png",   "/p/b.png",    "/p/IMG2.png",
+                               "/p/caf\xe9.png", "/p/img2.png", "/p/b.png"};
+    QTest::newRow("Sort by Name: numbers by value, case folded, bytes kept")
+        << mixed << "SortbyName1" << QByteArrayList{"/p/b.png",    "/p/b.png",    "/p/caf\xe9.png",
+                                                    "/p/IMG2.png", "/p/img2.png", "/p/img10.png"}
+        << mixed;
+    QTest::newRow("Remove Duplicates: the first of each, bytes compared")
+        << mixed << "RemoveDuplicates1"
+        << QByteArrayList{"/p/img10.png", "/p/b.png", "/p/IMG2.png", "/p/caf\xe9.png",
+                          "/p/img2.png"}
+        << mixed;
+    QTest::newRow("Reverse Order")
+        << QByteArrayList{"/a", "/b", "/c"} << "ReverseOrder1" << QByteArrayList{"/c", "/b", "/a"}
+        << QByteArrayList{"/a", "/b", "/c"};
+    QTest::newRow("Sort by Name of a sorted list changes nothing")
+        << QByteArrayList{"/a", "/b"} << "SortbyName1" << QByteArrayList{"/a", "/b"}
+        << QByteArrayList{};
+    QTest::newRow("Remove Duplicates without any changes nothing")
+        << QByteArrayList{"/a", "/b"} << "RemoveDuplicates1" << QByteArrayList{"/a", "/b"}
+        << QByteArrayList{};
+}
+
+// The popup items change the whole list in one step, which Undo takes back;
+// with fewer than two names they are not offered.
+void TestWindow::listMenuChangesTheWholeList() {
+    QFETCH(QByteArrayList, listed);
+    QFETCH(QString, item);
+    QFETCH(QByteArrayList, after);
+    QFETCH(QByteArrayList, afterUndo);
+    createWindow();
+    press("SpeedButton7");
+    auto* action = m_form->findChild<QAction*>(item);
+    QVERIFY(action);
+    QVERIFY(child<QMenu>("ListPopupMenu")->actions().contains(action));
+    m_form->WMDropFiles(NameListOf({"/only"}));
+    QVERIFY(!action->isEnabled());
+    m_form->findChild<QAction*>(QStringLiteral("Undo1"))->trigger();
+
+    m_form->WMDropFiles(NameListOf(listed));
+    QVERIFY(action->isEnabled());
+    action->trigger();
+    QCOMPARE(this->listed(), after);
+    QCOMPARE(list()->model()->rowCount(), int(after.size()));
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(this->listed(), afterUndo);
+}
+
+void TestWindow::addFolder_data() {
+    QTest::addColumn<QString>("folder"); // below the tree's top
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QByteArrayList>("added"); // below the tree's top
+    QTest::addColumn<QString>("warning");
+
+    // Each folder's files in natural order before its folders, hidden ones
+    // left out, the loop back up walked once.
+    QTest::newRow("pattern, any case")
+        << "pics"
+        << "*.png *.JPG" << QByteArrayList{"pics/a2.PNG",      "pics/a10.png",     "pics/b.png",
+                                           "pics/caf\xe9.jpg", "pics/album/x.png", "pics/sub/z.jpg"}
+        << QString();
+    QTest::newRow("no pattern: every file")
+        << "pics"
+        << ""
+        << QByteArrayList{"pics/a2.PNG",    "pics/a10.png",     "pics/b.png",    "pics/caf\xe9.jpg",
+                          "pics/notes.txt", "pics/album/x.png", "pics/sub/z.jpg"}
+        << QString();
+    QTest::newRow("a folder below") << "pics/album"
+                                    << "*" << QByteArrayList{"pics/album/x.png"} << QString();
+    QTest::newRow("nothing matches")
+        << "pics"
+        << " *.gif " << QByteArrayList{} << "Add Folder: No file below %1/pics matches *.gif.";
+    QTest::newRow("an empty folder")
+        << "pics/empty"
+        << "" << QByteArrayList{} << "Add Folder: There are no files below %1/pics/empty.";
+}
+
+// Add Folder through the window, on a small tree with a name that is not
+// UTF-8, a hidden file and a link back up: the files go behind the listed
+// ones as bytes, in one step.
+void TestWindow::addFolder() {
+    QFETCH(QString, folder);
+    QFETCH(QString, pattern);
+    QFETCH(QByteArrayList, added);
+    QFETCH(QString, warning);
+    const QByteArray top = QFile::encodeName(m_dir->filePath(QStringLiteral("tree")));
+    const QByteArrayList files{"pics/b.png",     "pics/a10.png",     "pics/a2.PNG",
+                               "pics/notes.txt", "pics/caf\xe9.jpg", "pics/.hidden.png",
+                               "pics/sub/z.jpg", "pics/album/x.png"};
+    const QByteArrayList folders{"", "pics", "pics/sub", "pics/album", "pics/empty"};
+    for (const QByteArray& made : folders)
+        QCOMPARE(::mkdir((top + "/" + made).constData(), 0700), 0);
+    for (const QByteArray& file : files) {
+        const int fd = ::open((top + "/" + file).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    QCOMPARE(::symlink("..", (top + "/pics/sub/loop").constData()), 0);
+    // Qt cannot remove a name that is not UTF-8.
+    const auto removeTree = qScopeGuard([top] {
+        QProcess::execute(QStringLiteral("rm"), {"-rf", QFile::decodeName(top)});
+    });
+
+    createWindow();
+    press("SpeedButton7");
+    putInList({"/listed"});
+    m_dialogs->folderAnswers.push_back({QFile::decodeName(top) + "/" + folder, pattern});
+    m_form->findChild<QAction*>(QStringLiteral("AddFolder1"))->trigger();
+
+    QByteArrayList expected{"/listed"};
+    for (const QByteArray& name : added)
+        expected << top + "/" + name;
+    QCOMPARE(listed(), expected);
+    QCOMPARE(m_dialogs->warnings,
+             warning.isEmpty() ? QStringList() : QStringList{warning.arg(QFile::decodeName(top))});
+    if (!added.isEmpty()) {
+        m_form->findChild<QAction*>(QStringLiteral("Undo1"))->trigger();
+        QCOMPARE(listed(), QByteArrayList{"/listed"});
+    }
+}
+
+// The dialog starts where "Select Files to Process" took its last files, then
+// where Add Folder added from, with its pattern; a folder that cannot be
+// opened is an error, and nothing is added.
+void TestWindow::addFolderStartsWhereFilesCameFrom() {
+    createWindow();
+    press("SpeedButton7");
+    m_dialogs->answers.push_back({QStringLiteral("/data/in/a.png")});
+    press("SpeedButton3");
+    QAction* addFolder = m_form->findChild<QAction*>(QStringLiteral("AddFolder1"));
+    addFolder->trigger();
+    const QString missing = m_dir->filePath(QStringLiteral("missing"));
+    m_dialogs->folderAnswers.push_back({missing, QStringLiteral("*.png")});
+    QString message;
+    m_modal->expectMessageBox(&message);
+    addFolder->trigger();
+    QVERIFY(m_modal->allAnswered());
+    QCOMPARE(message, QStringLiteral("Cannot open folder %1: File not found.").arg(missing));
+    QCOMPARE(listed(), QByteArrayList{"/data/in/a.png"});
+    addFolder->trigger();
+
+    QCOMPARE(m_dialogs->folderStarts.size(), 3);
+    QCOMPARE(m_dialogs->folderStarts[0].folder, QStringLiteral("/data/in"));
+    QCOMPARE(m_dialogs->folderStarts[0].pattern, QString());
+    QCOMPARE(m_dialogs->folderStarts[2].folder, missing);
+    QCOMPARE(m_dialogs->folderStarts[2].pattern, QStringLiteral("*.png"));
+}
+
+void TestWindow::addFolderSaysWhatWasSkipped_data() {
+    QTest::addColumn<int>("unreadable");
+    QTest::addColumn<int>("found");
+    QTest::addColumn<QString>("report");
+
+    QTest::newRow("all read") << 0 << 2 << QString();
+    QTest::newRow("one folder skipped")
+        << 1 << 2
+        << "The folder /p/private could not be read, and its files were skipped (File access "
+           "denied).";
+    QTest::newRow("three folders skipped, nothing found")
+        << 3 << 0
+        << "3 folders could not be read, and their files were skipped; the first was /p/private "
+           "(File access denied).";
+    QTest::newRow("nothing found") << 0 << 0 << "No file below /p matches *.png.";
+}
+
+void TestWindow::addFolderSaysWhatWasSkipped() {
+    QFETCH(int, unreadable);
+    QFETCH(int, found);
+    QFETCH(QString, report);
+    zembrot::FolderWalk walk;
+    for (int i = 0; i < found; ++i)
+        walk.names.push_back("/p/a.png");
+    walk.unreadableFolders = static_cast<std::size_t>(unreadable);
+    if (unreadable > 0) {
+        walk.firstUnreadable = "/p/private";
+        walk.firstUnreadableError = EACCES;
+    }
+    QCOMPARE(FolderWalkReport(walk, QStringLiteral("/p"), QStringLiteral("*.png")), report);
 }
 
 void TestWindow::otherKeysLeftToList() {
