@@ -14,6 +14,9 @@
 
 namespace {
 
+// The UTF-8 byte-order mark that some editors put at the start of a file.
+const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
 std::string nativeName(const QString& fileName) {
     return QDir::toNativeSeparators(fileName).toStdString();
 }
@@ -61,6 +64,9 @@ LoadedScript LoadScriptFile(const std::string& fileName) {
         bytes.truncate(zero);
 
     LoadedScript script;
+    script.byteOrderMark = bytes.startsWith(kByteOrderMark);
+    if (script.byteOrderMark)
+        bytes.remove(0, kByteOrderMark.size());
     bool utf8 = false;
     QString text = decodeUtf8(bytes, &utf8);
     if (utf8) {
@@ -102,9 +108,11 @@ QString DecodeScript(const QByteArray& bytes, ScriptEncoding encoding) {
 }
 
 ScriptEncoding SaveScriptFile(const QString& fileName, const QString& scriptText,
-                              ScriptEncoding encoding) {
+                              ScriptEncoding encoding, bool byteOrderMark) {
     const ScriptEncoding written = ScriptEncodingFor(scriptText, encoding);
-    const QByteArray bytes = EncodeScript(scriptText, written);
+    QByteArray bytes = EncodeScript(scriptText, written);
+    if (byteOrderMark && written == ScriptEncoding::Utf8)
+        bytes.prepend(kByteOrderMark);
 
     // The new text goes to a temporary file beside the old one, which is
     // replaced only once everything is written. A folder that refuses the

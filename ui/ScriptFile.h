@@ -12,13 +12,18 @@ enum class ScriptEncoding { Utf8, Windows1252 };
 struct LoadedScript {
     QString text; // lines separated by "\n", no CR left
     ScriptEncoding encoding = ScriptEncoding::Utf8;
+    // The file began with a UTF-8 byte-order mark: it is no part of the
+    // script (a shell would take it for part of the first command), and a
+    // save writes it back.
+    bool byteOrderMark = false;
 };
 
 // The largest script file that loads, in bytes as stored.
 inline constexpr std::size_t kMaxScriptFileSize = 32758;
 
 // Loads a script file: CR LF, lone LF and lone CR all end a line, a zero byte
-// ends the text. UTF-8, or Windows-1252 when the bytes are not valid UTF-8.
+// ends the text, a UTF-8 byte-order mark at the start is dropped. UTF-8, or
+// Windows-1252 when the bytes are not valid UTF-8.
 // Anything but a regular file is refused without waiting on it.
 // Throws zembrot::Error "Text greater than 32K" or "Cannot open file <name>".
 // The name is the file's bytes as the file system spells them.
@@ -30,11 +35,13 @@ LoadedScript LoadScriptFile(const QString& fileName);
 QString WithCrLfLineBreaks(QString text);
 
 // Saves the text (lines separated by CR LF, none after the last) in the given
-// encoding, replacing the file atomically, and returns the encoding written:
-// UTF-8 when the text holds a character Windows-1252 has no byte for. Throws
-// zembrot::Error "Cannot create file <name>"; the old file then stays whole.
+// encoding, after a byte-order mark when asked for one and the text is
+// written as UTF-8, replacing the file atomically, and returns the encoding
+// written: UTF-8 when the text holds a character Windows-1252 has no byte
+// for. Throws zembrot::Error "Cannot create file <name>"; the old file then
+// stays whole.
 ScriptEncoding SaveScriptFile(const QString& fileName, const QString& scriptText,
-                              ScriptEncoding encoding);
+                              ScriptEncoding encoding, bool byteOrderMark = false);
 
 // The encoding the text is written in when it was read in `encoding`: the same,
 // or UTF-8 when Windows-1252 cannot hold every character of it.

@@ -885,6 +885,7 @@ void TForm1::OpenScript(const std::string& fileName) {
     m_ui->Memo1->setPlainText(script.text);
     m_ui->Memo1->document()->setModified(false);
     m_scriptEncoding = script.encoding;
+    m_scriptByteOrderMark = script.byteOrderMark;
 }
 
 void TForm1::SpeedButton14Click() {
@@ -895,7 +896,8 @@ bool TForm1::saveScript() {
     const QStringList names = runDialog(zembrot::kSaveScriptDialog);
     if (names.isEmpty())
         return false;
-    m_scriptEncoding = SaveScriptFile(names.first(), ScriptText(), m_scriptEncoding);
+    m_scriptEncoding =
+        SaveScriptFile(names.first(), ScriptText(), m_scriptEncoding, m_scriptByteOrderMark);
     m_ui->Memo1->document()->setModified(false);
     return true;
 }

@@ -189,6 +189,7 @@ private:
     QFrame* m_viewClient = nullptr;
     std::array<FileDialogState, 4> m_fileDialogs;
     ScriptEncoding m_scriptEncoding = ScriptEncoding::Utf8;
+    bool m_scriptByteOrderMark = false;  // its file began with one, which a save keeps
     FileListModel* m_fileList = nullptr; // owned by ListBox1
     RunPane* m_runPane = nullptr;        // owned by the window
     QToolButton* m_showRun = nullptr;    // SpeedButton24, in the main toolbar

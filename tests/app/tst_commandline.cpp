@@ -623,6 +623,9 @@ void TestCommandLine::sameBatchAsTheWindow() {
     const QByteArray expected = readAll(windowBatch);
     QVERIFY(expected != "<unreadable>" && !expected.isEmpty());
     QCOMPARE(readAll(work("cli.bat")), expected);
+    // A byte-order mark is the file's, not the script's: the shell would take
+    // it for part of the first command.
+    QVERIFY(!expected.contains("\xef\xbb\xbf"));
 }
 
 // ---- the window as the command line opens it ----

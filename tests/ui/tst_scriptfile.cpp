@@ -73,10 +73,19 @@ void TestScriptFile::load_data() {
     QTest::newRow("empty file") << QByteArray() << QString() << utf8;
     QTest::newRow("UTF-8 with a no-break space")
         << QByteArray("copy\xC2\xA0\"$1\"\r\n") << QStringLiteral("copy\u00A0\"$1\"\n") << utf8;
-    QTest::newRow("UTF-8 byte order mark is kept as a character")
+    QTest::newRow("UTF-8 byte order mark is dropped") << QByteArray("\xEF\xBB\xBF"
+                                                                    "echo $1\r\n")
+                                                      << QStringLiteral("echo $1\n") << utf8;
+    QTest::newRow("byte order mark of a Windows-1252 text is dropped too")
         << QByteArray("\xEF\xBB\xBF"
+                      "echo \xE9")
+        << QStringLiteral("echo \u00E9") << cp1252;
+    QTest::newRow("a second byte order mark is a character")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
                       "echo")
         << QStringLiteral("\uFEFFecho") << utf8;
+    QTest::newRow("zero byte right after the byte order mark")
+        << QByteArray("\xEF\xBB\xBF\0echo", 8) << QString() << utf8;
     QTest::newRow("not UTF-8 is read as Windows-1252")
         << QByteArray("\xA0\x80\x81\x8D\x8F\x90\x9D\x9F\xE9\r\n")
         << QStringLiteral("\u00A0\u20AC\u0081\u008D\u008F\u0090\u009D\u0178\u00E9\n") << cp1252;
@@ -174,7 +183,9 @@ void TestScriptFile::roundTrip() {
     QVERIFY(writeFile(first, bytes));
     const LoadedScript script = LoadScriptFile(first);
     QCOMPARE(script.encoding, encoding);
-    QCOMPARE(SaveScriptFile(second, asEditorText(script.text), script.encoding), encoding);
+    QCOMPARE(
+        SaveScriptFile(second, asEditorText(script.text), script.encoding, script.byteOrderMark),
+        encoding);
     QCOMPARE(readAll(second), bytes);
 }
 

@@ -2000,18 +2000,28 @@ void TestWindow::otherKeysLeftToList() {
 void TestWindow::scriptLoadSaveRoundTrip_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("script");
+    // What a run reads of it, when that is not the file's bytes.
+    QTest::addColumn<QByteArray>("run");
 
-    QTest::newRow("CR LF lines") << QByteArray("copy $1 a:\r\ndel $1") << "copy $1 a:\r\ndel $1";
+    QTest::newRow("CR LF lines") << QByteArray("copy $1 a:\r\ndel $1") << "copy $1 a:\r\ndel $1"
+                                 << QByteArray();
     QTest::newRow("UTF-8 with a no-break space")
-        << QByteArray("echo a\xc2\xa0z\r\n") << QString::fromUtf8("echo a\xc2\xa0z\r\n");
+        << QByteArray("echo a\xc2\xa0z\r\n") << QString::fromUtf8("echo a\xc2\xa0z\r\n")
+        << QByteArray();
     QTest::newRow("Windows-1252 bytes stay so")
-        << QByteArray("echo caf\xe9\r\n\xa0") << QString::fromUtf8("echo caf\xc3\xa9\r\n\xc2\xa0");
-    QTest::newRow("empty file") << QByteArray() << "";
+        << QByteArray("echo caf\xe9\r\n\xa0") << QString::fromUtf8("echo caf\xc3\xa9\r\n\xc2\xa0")
+        << QByteArray();
+    QTest::newRow("byte-order mark: not shown, not run, saved again") << QByteArray("\xef\xbb\xbf"
+                                                                                    "echo $1\r\n")
+                                                                      << "echo $1\r\n"
+                                                                      << QByteArray("echo $1\r\n");
+    QTest::newRow("empty file") << QByteArray() << "" << QByteArray();
 }
 
 void TestWindow::scriptLoadSaveRoundTrip() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, script);
+    QFETCH(QByteArray, run);
     const QString source = m_dir->filePath(QStringLiteral("in.bsc"));
     const QString target = m_dir->filePath(QStringLiteral("out.bsc"));
     QVERIFY(writeFile(source, bytes));
@@ -2020,7 +2030,7 @@ void TestWindow::scriptLoadSaveRoundTrip() {
     m_dialogs->answers = {{source}, {target}};
     press("SpeedButton15");
     QCOMPARE(m_form->ScriptText(), script);
-    QCOMPARE(scriptBytes(), bytes.toStdString());
+    QCOMPARE(scriptBytes(), (run.isEmpty() ? bytes : run).toStdString());
     press("SpeedButton14");
     QCOMPARE(readAll(target), bytes);
     QCOMPARE(m_dialogs->calls[0].id, zembrot::DialogId::OpenScript);
