@@ -66,8 +66,9 @@ std::optional<ProgramFiles> ChooseProgramFiles(const ProgramFacts& facts) {
     const std::string folder = std::string(kFolderName) + '/';
     files.settingsFile = *config + folder + std::string(kSettingsFileName);
     files.programDirectory = *state + folder;
-    // The dialogs start where they always did, in the program's own folder.
-    files.dialogDirectory = facts.programFolder.value_or(files.programDirectory);
+    // The dialogs start in the user's own files, not in the program's folder
+    // (an installed program's bin/), where a first Save would write.
+    files.dialogDirectory = home.value_or(files.programDirectory);
     return files;
 }
 

@@ -27,12 +27,13 @@ struct ProgramFacts {
     std::optional<std::string> accountHome; // the home folder of the user's account
 };
 
-// Beside the program when its folder is writable and it was not installed;
-// otherwise $XDG_CONFIG_HOME/zembrot/ZEMBROT.INI (default ~/.config) and
+// Beside the program when its folder is writable and it was not installed,
+// with the file dialogs starting there too; otherwise
+// $XDG_CONFIG_HOME/zembrot/ZEMBROT.INI (default ~/.config) and
 // $XDG_STATE_HOME/zembrot/ (default ~/.local/state), with the file dialogs
-// still starting in the program's folder. A variable that is empty or not an
-// absolute path is ignored, as the XDG rules say. Nothing when the per-user
-// folders are needed and no home folder can be found.
+// starting in the home folder (the state folder when there is no home). A variable that is empty or
+// not an absolute path is ignored, as the XDG rules say. Nothing when the per-user folders are
+// needed and no home folder can be found.
 std::optional<ProgramFiles> ChooseProgramFiles(const ProgramFacts& facts);
 
 // The facts of this process: its executable, its environment, its account.

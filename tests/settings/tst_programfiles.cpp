@@ -1,13 +1,13 @@
 #include "settings/ProgramFiles.h"
 #include "tests/support/TestBytes.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,7 +77,8 @@ void ProgramFilesTest::rules_data() {
 
     const std::string program = "/opt/z/";
     const QByteArray beside = "/opt/z/ZEMBROT.INI\n/opt/z/\n/opt/z/\n";
-    const QByteArray defaults = PerUser("/home/ann/.config/", "/home/ann/.local/state/", "/opt/z/");
+    const QByteArray defaults =
+        PerUser("/home/ann/.config/", "/home/ann/.local/state/", "/home/ann/");
     using F = ProgramFacts;
 
     QTest::newRow("writable folder, not installed: beside the program")
@@ -86,13 +87,11 @@ void ProgramFilesTest::rules_data() {
         << Facts(program, false, false) << defaults;
     QTest::newRow("installed: per-user folders, even in a writable folder")
         << Facts(program, true, true) << defaults;
-    QTest::newRow("program folder unknown: per-user folders, dialogs in the state folder")
-        << Facts(std::nullopt, true, false)
-        << PerUser("/home/ann/.config/", "/home/ann/.local/state/",
-                   "/home/ann/.local/state/zembrot/");
+    QTest::newRow("program folder unknown: per-user folders")
+        << Facts(std::nullopt, true, false) << defaults;
     QTest::newRow("XDG folders given")
         << With(With(Facts(program, false, false), &F::configHome, "/cfg"), &F::stateHome, "/st/")
-        << PerUser("/cfg/", "/st/", "/opt/z/");
+        << PerUser("/cfg/", "/st/", "/home/ann/");
     QTest::newRow("relative XDG folders ignored")
         << With(With(Facts(program, false, false), &F::configHome, "cfg"), &F::stateHome, "./st")
         << defaults;
@@ -103,16 +102,18 @@ void ProgramFilesTest::rules_data() {
         << With(Facts(program, false, false), &F::home, "/home/ann//") << defaults;
     QTest::newRow("relative HOME: the account's home")
         << With(Facts(program, false, false), &F::home, "ann")
-        << PerUser("/home/ann-account/.config/", "/home/ann-account/.local/state/", "/opt/z/");
+        << PerUser("/home/ann-account/.config/", "/home/ann-account/.local/state/",
+                   "/home/ann-account/");
     QTest::newRow("no HOME: the account's home")
         << With(Facts(program, false, false), &F::home, std::nullopt)
-        << PerUser("/home/ann-account/.config/", "/home/ann-account/.local/state/", "/opt/z/");
+        << PerUser("/home/ann-account/.config/", "/home/ann-account/.local/state/",
+                   "/home/ann-account/");
     QTest::newRow("no home at all, XDG folders given")
         << With(With(With(With(Facts(program, false, false), &F::home, std::nullopt),
                           &F::accountHome, std::nullopt),
                      &F::configHome, "/cfg"),
                 &F::stateHome, "/st")
-        << PerUser("/cfg/", "/st/", "/opt/z/");
+        << PerUser("/cfg/", "/st/", "/st/zembrot/");
     QTest::newRow("no home at all, never the root or the current folder")
         << With(With(Facts(program, false, false), &F::home, std::nullopt), &F::accountHome,
                 std::nullopt)
@@ -187,16 +188,11 @@ void ProgramFilesTest::foundFromTheExecutable() {
     environment.insert("XDG_CONFIG_HOME", top.filePath("config"));
     environment.remove("XDG_STATE_HOME");
     process.setProcessEnvironment(environment);
-    QString program = QFile::decodeName(QByteArray::fromStdString(link));
-    QStringList arguments;
-    if (readOnly && ::geteuid() == 0) {
-        const QString setpriv = QStandardPaths::findExecutable("setpriv");
-        if (setpriv.isEmpty())
-            QSKIP("running as root without setpriv to drop privileges");
-        arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
-        program = setpriv;
-    }
-    process.start(program, arguments);
+    const QStringList probeCommand{QFile::decodeName(QByteArray::fromStdString(link))};
+    QStringList command = readOnly ? Unprivileged(probeCommand) : probeCommand;
+    if (command.isEmpty())
+        QSKIP("running as root without setpriv to drop privileges");
+    process.start(command.takeFirst(), command);
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.readAllStandardError(), QByteArray());
     QCOMPARE(process.exitCode(), 0);
@@ -204,7 +200,7 @@ void ProgramFilesTest::foundFromTheExecutable() {
     const QByteArray besideProgram = Bytes(programFolder);
     const QByteArray expected =
         perUser ? PerUser(top.filePath("config").toUtf8() + '/', "/home/probe/.local/state/",
-                          besideProgram)
+                          "/home/probe/")
                 : besideProgram + "ZEMBROT.INI\n" + besideProgram + '\n' + besideProgram + '\n';
     QCOMPARE(process.readAllStandardOutput(), expected);
 }
