@@ -1,6 +1,7 @@
 #include "ui/QtDialogs.h"
 
 #include "ui/AddFolderDialog.h"
+#include "ui/ReadOnlyFile.h"
 #include "ui/Utf8.h"
 
 #include <QApplication>
@@ -10,9 +11,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -38,18 +36,6 @@ QString qtDescription(QString description, const QString& patterns) {
     return description.trimmed();
 }
 
-// Whether the file carries the read-only mark: no one has write permission.
-// Root may write such a file, but saving over it is refused all the same, as
-// for anyone the system does not let write it.
-bool isReadOnly(const QString& fileName) {
-    const QByteArray path = QFile::encodeName(fileName);
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0 || S_ISDIR(st.st_mode))
-        return false;
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-           ::access(path.constData(), W_OK) != 0;
-}
-
 // Why a confirmed name is not taken, or an empty text when it is.
 QString refusal(const QString& fileName, unsigned options) {
     const QFileInfo info(fileName);
@@ -60,7 +46,7 @@ QString refusal(const QString& fileName, unsigned options) {
     if ((options & zembrot::FileMustExist) && !info.exists())
         return QObject::tr("%1\nThe file does not exist.\nCheck the file name and try again.")
             .arg(shown);
-    if ((options & zembrot::NoReadOnlyReturn) && info.exists() && isReadOnly(fileName))
+    if ((options & zembrot::NoReadOnlyReturn) && info.exists() && IsReadOnlyFile(fileName))
         return QObject::tr("%1\nThis file is read-only.\nTry again with a different file name.")
             .arg(shown);
     return {};

@@ -22,6 +22,7 @@
 #include "ui/Glyphs.h"
 #include "ui/PreviewText.h"
 #include "ui/PreviewView.h"
+#include "ui/ReadOnlyFile.h"
 #include "ui/RunPane.h"
 #include "ui/Utf8.h"
 #include "ui/ViewSize.h"
@@ -37,6 +38,7 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
@@ -47,6 +49,7 @@
 #include <QStyledItemDelegate>
 #include <QTextCursor>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -110,6 +113,12 @@ template <typename Read> void readUriList(const QMimeData* data, Read&& read) {
     }
     if (size > kLargeUriList)
         zembrot::ReturnFreeMemory();
+}
+
+// The button's hint with its key: "Run Process (F9)".
+void showKeyInTip(QToolButton* button, const QKeySequence& key) {
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(button->accessibleName(),
+                                                     key.toString(QKeySequence::NativeText)));
 }
 
 // The selected rows, ascending and each once. They are read from the
@@ -182,8 +191,9 @@ TForm1::TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const zembrot::Pro
     int tag = 0;
     for (QToolButton* button : tokenButtons()) {
         button->setProperty("tag", tag++);
-        // Pressed by Alt+digit while typing, they leave the focus in the editor.
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached by the keyboard from the editor (Ctrl+Tab); pressed by
+        // Alt+digit or the mouse, they leave the focus in the editor.
+        button->setFocusPolicy(Qt::TabFocus);
         connectTokenKey(button);
     }
 
@@ -204,6 +214,7 @@ TForm1::TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const zembrot::Pro
     connectRunPane();
     connectRemoveButton();
     connectHandlers();
+    connectKeys();
     connectPreview();
     m_viewToolbar = m_ui->Panel3;
     m_viewClient = m_ui->Panel4;
@@ -305,12 +316,67 @@ void TForm1::connectHandlers() {
     }
 }
 
+// The keys of a polished desktop program, each in its view: Ctrl+O and Ctrl+S
+// in the editor, Escape back to the main view as the Return buttons do, F9
+// Run Process and Ctrl+Q Exit anywhere. A key is shown in its button's
+// tooltip.
+void TForm1::connectKeys() {
+    const auto key = [this](QWidget* view, const QKeySequence& sequence,
+                            void (TForm1::*handler)()) {
+        // Active while its view is shown, as a button's own shortcut is.
+        auto* shortcut = new QShortcut(sequence, view);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, handler] { guarded([&] { (this->*handler)(); }); });
+    };
+    key(m_ui->Panel6, QKeySequence(Qt::CTRL | Qt::Key_O), &TForm1::SpeedButton15Click);
+    key(m_ui->Panel6, QKeySequence(Qt::CTRL | Qt::Key_S), &TForm1::CtrlSKey);
+    key(m_ui->Panel2, QKeySequence(Qt::Key_Escape), &TForm1::SpeedButton1Click);
+    key(m_ui->Panel6, QKeySequence(Qt::Key_Escape), &TForm1::SpeedButton13Click);
+    key(this, QKeySequence(Qt::Key_F9), &TForm1::SpeedButton8Click);
+    key(this, QKeySequence(Qt::CTRL | Qt::Key_Q), &TForm1::SpeedButton11Click);
+
+    const auto tip = showKeyInTip;
+    tip(m_ui->SpeedButton8, QKeySequence(Qt::Key_F9));
+    tip(m_ui->SpeedButton11, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    tip(m_ui->SpeedButton1, QKeySequence(Qt::Key_Escape));
+    tip(m_ui->SpeedButton3, QKeySequence(Qt::Key_Insert));
+    tip(m_ui->SpeedButton2, QKeySequence(Qt::Key_Delete));
+    tip(m_ui->SpeedButton13, QKeySequence(Qt::Key_Escape));
+    tip(m_ui->SpeedButton15, QKeySequence(Qt::CTRL | Qt::Key_O));
+    tip(m_ui->SpeedButton21, m_ui->SpeedButton21->shortcut());
+    // The button asks for a file, as designed; the key saves to the script's own.
+    m_ui->SpeedButton14->setToolTip(
+        QStringLiteral("%1 (%2 saves to its own file)")
+            .arg(m_ui->SpeedButton14->accessibleName(),
+                 QKeySequence(Qt::CTRL | Qt::Key_S).toString(QKeySequence::NativeText)));
+
+    // From the editor, where Tab types a tab, Ctrl+Tab goes on to the token
+    // buttons, the preview and the toolbar, and Ctrl+Shift+Tab back.
+    QWidget* previous = m_ui->Memo1;
+    for (QWidget* next : std::initializer_list<QWidget*>{
+             m_ui->SpeedButton16, m_ui->SpeedButton17, m_ui->SpeedButton18, m_ui->SpeedButton19,
+             m_ui->SpeedButton20, m_ui->SpeedButton21, m_ui->Memo3, m_ui->SpeedButton13,
+             m_ui->SpeedButton15, m_ui->SpeedButton14}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+
+    m_ui->Memo1->installEventFilter(this);
+    connect(m_ui->Memo1->document(), &QTextDocument::modificationChanged, this,
+            &QWidget::setWindowModified);
+}
+
+void TForm1::CtrlSKey() {
+    saveScriptToItsFile();
+}
+
 // A button's "&" shortcut clicks it about 100 ms late (its animated click),
 // after keys typed meanwhile; the token then lands behind them. Alt+digit
 // inserts it at once instead, and shows the button pressed for that moment.
 void TForm1::connectTokenKey(QToolButton* button) {
     const QKeySequence key = button->shortcut();
     button->setShortcut(QKeySequence());
+    showKeyInTip(button, key);
     // Active while the button is shown, as its own shortcut was.
     auto* shortcut = new QShortcut(key, button);
     connect(shortcut, &QShortcut::activated, this, [this, button] {
@@ -802,6 +868,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    // Tab types a tab in the editor; Ctrl+Tab and Ctrl+Shift+Tab move on.
+    if (watched == m_ui->Memo1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            (key->modifiers() & Qt::ControlModifier)) {
+            const bool back =
+                key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            focusNextPrevChild(!back);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -886,6 +963,7 @@ void TForm1::OpenScript(const std::string& fileName) {
     m_ui->Memo1->document()->setModified(false);
     m_scriptEncoding = script.encoding;
     m_scriptByteOrderMark = script.byteOrderMark;
+    setScriptFile(fileName);
 }
 
 void TForm1::SpeedButton14Click() {
@@ -899,18 +977,45 @@ bool TForm1::saveScript() {
     m_scriptEncoding =
         SaveScriptFile(names.first(), ScriptText(), m_scriptEncoding, m_scriptByteOrderMark);
     m_ui->Memo1->document()->setModified(false);
+    setScriptFile(toFileName(names.first()));
     return true;
 }
 
+// Ctrl+S, and Save in the question: the script goes back to its own file
+// without a dialog. A script with no file yet, a file with the read-only mark
+// (which the dialog would refuse), or a name that the toolkit cannot spell
+// again as the same bytes gets the designed save instead.
+bool TForm1::saveScriptToItsFile() {
+    const QString name = fromFileName(m_scriptFile);
+    if (m_scriptFile.empty() || toFileName(name) != m_scriptFile || IsReadOnlyFile(name))
+        return saveScript();
+    m_scriptEncoding = SaveScriptFile(name, ScriptText(), m_scriptEncoding, m_scriptByteOrderMark);
+    m_ui->Memo1->document()->setModified(false);
+    return true;
+}
+
+// The title names the script's file once it has one, "to-jpeg.bsc — Zembrot",
+// with a "*" while the script holds changes not saved; before that it is the
+// designed caption.
+void TForm1::setScriptFile(const std::string& fileName) {
+    m_scriptFile = fileName;
+    QString shown = QFileInfo(fromFileName(fileName)).fileName();
+    // "[*]" is where Qt puts the "*"; a name's own stays as it is.
+    shown.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(QStringLiteral("%1[*] \u2014 Zembrot").arg(shown));
+    setWindowModified(m_ui->Memo1->document()->isModified());
+}
+
 // An empty script, or one unchanged since it was loaded or saved, is no loss.
-// Otherwise the user decides; Save runs the designed save, and a cancel of its
-// dialog keeps the script as a cancel of the question does.
+// Otherwise the user decides; Save saves it to its own file, or runs the
+// designed save for a script that has none, and a cancel of its dialog keeps
+// the script as a cancel of the question does.
 bool TForm1::scriptMayBeReplaced() {
     if (ScriptText().isEmpty() || !m_ui->Memo1->document()->isModified())
         return true;
     switch (m_dialogs.askToSaveChanges(this)) {
     case SaveChangesAnswer::Save:
-        return saveScript();
+        return saveScriptToItsFile();
     case SaveChangesAnswer::Discard:
         return true;
     case SaveChangesAnswer::Cancel:

@@ -141,6 +141,9 @@ private:
     std::optional<std::string> askBatchFile();
     // The designed save of the script; false when its dialog was cancelled.
     bool saveScript();
+    // The save of Ctrl+S: to the script's own file, else the designed save.
+    bool saveScriptToItsFile();
+    void setScriptFile(const std::string& fileName);
     // Whether the editor's script may be closed or replaced; asks when it
     // holds changes never saved.
     bool scriptMayBeReplaced();
@@ -160,6 +163,9 @@ private:
     void applyDesignedFonts();
     void setUsableSizes();
     void connectHandlers();
+    void connectKeys();
+    // Ctrl+S in the editor.
+    void CtrlSKey();
     std::array<QToolButton*, zembrot::kFieldCount> tokenButtons() const;
     void connectTokenKey(QToolButton* button);
     void connectPreview();
@@ -190,6 +196,7 @@ private:
     std::array<FileDialogState, 4> m_fileDialogs;
     ScriptEncoding m_scriptEncoding = ScriptEncoding::Utf8;
     bool m_scriptByteOrderMark = false;  // its file began with one, which a save keeps
+    std::string m_scriptFile;            // the file the script was last opened from or saved to
     FileListModel* m_fileList = nullptr; // owned by ListBox1
     RunPane* m_runPane = nullptr;        // owned by the window
     QToolButton* m_showRun = nullptr;    // SpeedButton24, in the main toolbar

@@ -71,6 +71,11 @@ private slots:
     void guardShowsError_data();
     void guardShowsError();
     void buttonsCarryHintAndGlyph();
+    void keysInTooltips_data();
+    void keysInTooltips();
+    void keys_data();
+    void keys();
+    void tokenButtonsReachedFromTheEditor();
     void accessibleNames_data();
     void accessibleNames();
     void views_data();
@@ -112,6 +117,10 @@ private slots:
     void unsavedScriptOnClose();
     void unsavedScriptOnOpen_data();
     void unsavedScriptOnOpen();
+    void titleNamesTheScript_data();
+    void titleNamesTheScript();
+    void ctrlSSavesToItsFile_data();
+    void ctrlSSavesToItsFile();
     void scriptTextKeepsCharacters();
     void previewOffAtStartAndToggled();
     void previewShowsTheRunOrItsRefusal_data();
@@ -312,8 +321,9 @@ void TestWindow::buttonsCarryHintAndGlyph() {
     QCOMPARE(buttons.size(), 21);
     for (const QToolButton* button : buttons) {
         const QString name = button->objectName();
-        QVERIFY2(!button->toolTip().isEmpty(), qPrintable(name));
-        QCOMPARE(button->accessibleName(), button->toolTip());
+        QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(name));
+        // The hint, and the button's key after it where it has one.
+        QVERIFY2(button->toolTip().startsWith(button->accessibleName()), qPrintable(name));
         QVERIFY2(button->autoRaise(), qPrintable(name));
         if (button->text().startsWith(QLatin1Char('&')))
             continue;
@@ -323,6 +333,134 @@ void TestWindow::buttonsCarryHintAndGlyph() {
     QCOMPARE(list()->sizeHintForRow(0), -1);
     putInList({"/a"});
     QCOMPARE(list()->sizeHintForRow(0), 16);
+}
+
+void TestWindow::keysInTooltips_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("tooltip");
+
+    QTest::newRow("Run Process") << "SpeedButton8"
+                                 << "Run Process (F9)";
+    QTest::newRow("Exit") << "SpeedButton11"
+                          << "Exit the Program (Ctrl+Q)";
+    QTest::newRow("list's Return") << "SpeedButton1"
+                                   << "Return to main menu (Esc)";
+    QTest::newRow("Add files") << "SpeedButton3"
+                               << "Add files to list (Ins)";
+    QTest::newRow("Remove") << "SpeedButton2"
+                            << "Remove files from list (Del)";
+    QTest::newRow("editor's Return") << "SpeedButton13"
+                                     << "Return to main menu (Esc)";
+    QTest::newRow("Open") << "SpeedButton15"
+                          << "Open File for Editing (Ctrl+O)";
+    QTest::newRow("Save") << "SpeedButton14"
+                          << "Save batch script (Ctrl+S saves to its own file)";
+    QTest::newRow("Preview") << "SpeedButton21"
+                             << "Preview Batch (F5)";
+    QTest::newRow("token 1") << "SpeedButton16"
+                             << "Insert Full Path and Name (Alt+1)";
+    QTest::newRow("token 5") << "SpeedButton20"
+                             << "Insert File Extenstion (Alt+5)";
+    QTest::newRow("no key: the hint alone") << "SpeedButton7"
+                                            << "Edit File List";
+}
+
+void TestWindow::keysInTooltips() {
+    QFETCH(QString, button);
+    QFETCH(QString, tooltip);
+    createWindow(false);
+    QCOMPARE(child<QToolButton>(button.toLatin1().constData())->toolTip(), tooltip);
+}
+
+void TestWindow::keys_data() {
+    QTest::addColumn<QStringList>("presses"); // to reach the view
+    QTest::addColumn<QKeySequence>("key");
+    // "count" and "script": the main view is back, the count or the script's
+    // label refreshed, as the Return buttons do; "closed", "ran", "opened"
+    // (the script dialog), "nothing".
+    QTest::addColumn<QString>("effect");
+
+    const QStringList list{"SpeedButton7"};
+    const QStringList editor{"SpeedButton9"};
+    QTest::newRow("Escape in the list") << list << QKeySequence(Qt::Key_Escape) << "count";
+    QTest::newRow("Escape in the editor") << editor << QKeySequence(Qt::Key_Escape) << "script";
+    QTest::newRow("Escape in the editor with the preview")
+        << QStringList{"SpeedButton9", "SpeedButton21"} << QKeySequence(Qt::Key_Escape) << "script";
+    QTest::newRow("Escape in the main view")
+        << QStringList{} << QKeySequence(Qt::Key_Escape) << "nothing";
+    QTest::newRow("F9 in the main view") << QStringList{} << QKeySequence(Qt::Key_F9) << "ran";
+    QTest::newRow("F9 in the editor") << editor << QKeySequence(Qt::Key_F9) << "ran";
+    QTest::newRow("F9 in the list") << list << QKeySequence(Qt::Key_F9) << "ran";
+    QTest::newRow("Ctrl+Q in the main view")
+        << QStringList{} << QKeySequence(Qt::CTRL | Qt::Key_Q) << "closed";
+    QTest::newRow("Ctrl+Q in the editor")
+        << editor << QKeySequence(Qt::CTRL | Qt::Key_Q) << "closed";
+    QTest::newRow("Ctrl+O in the editor")
+        << editor << QKeySequence(Qt::CTRL | Qt::Key_O) << "opened";
+    QTest::newRow("Ctrl+O in the main view")
+        << QStringList{} << QKeySequence(Qt::CTRL | Qt::Key_O) << "nothing";
+    QTest::newRow("Ctrl+O in the list") << list << QKeySequence(Qt::CTRL | Qt::Key_O) << "nothing";
+}
+
+// Each key where it works, sent to the widget that has the focus there, as
+// the keyboard sends it.
+void TestWindow::keys() {
+    QFETCH(QStringList, presses);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, effect);
+    createWindow();
+    QApplication::setActiveWindow(m_form.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    // Run in the terminal: the fake launcher takes it, and the view stays.
+    chooseRunInTerminal();
+    putInList({"/a", "/b"});
+    memo()->setPlainText(QStringLiteral("echo $1"));
+    pressAll(presses);
+    const QStringList before = visiblePanels();
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QTest::keySequence(focus, key);
+
+    if (effect == QLatin1String("count") || effect == QLatin1String("script")) {
+        QCOMPARE(visiblePanels(), (QStringList{"Panel3", "Panel4"}));
+        QCOMPARE(text("TotF"),
+                 effect == QLatin1String("count") ? QStringLiteral("2") : QStringLiteral("0"));
+        QCOMPARE(text("BatName"), effect == QLatin1String("script")
+                                      ? QStringLiteral("<Script Present>")
+                                      : QStringLiteral("<No Script Exists>"));
+    } else {
+        QCOMPARE(visiblePanels(), before);
+    }
+    QCOMPARE(m_launcher->launched.size(), effect == QLatin1String("ran") ? 1 : 0);
+    QCOMPARE(m_form->isVisible(), effect != QLatin1String("closed"));
+    QCOMPARE(m_dialogs->calls.size(), effect == QLatin1String("opened") ? 1 : 0);
+    if (effect == QLatin1String("opened"))
+        QCOMPARE(m_dialogs->calls[0].id, zembrot::DialogId::OpenScript);
+    if (effect == QLatin1String("closed"))
+        QVERIFY(QFile::exists(iniPath()));
+}
+
+// Tab types a tab in the editor; Ctrl+Tab leaves it for the token buttons,
+// which Space presses, and the token lands where the caret was.
+void TestWindow::tokenButtonsReachedFromTheEditor() {
+    createWindow();
+    QApplication::setActiveWindow(m_form.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    press("SpeedButton9");
+    QTRY_VERIFY(memo()->hasFocus());
+    QTest::keyClicks(memo(), QStringLiteral("cp"));
+    QTest::keyClick(memo(), Qt::Key_Tab);
+    QCOMPARE(memo()->toPlainText(), QStringLiteral("cp\t"));
+    QVERIFY(memo()->hasFocus());
+    QTest::keyClick(memo(), Qt::Key_Tab, Qt::ControlModifier);
+    QTRY_VERIFY(child("SpeedButton16")->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_VERIFY(child("SpeedButton17")->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTRY_COMPARE(memo()->toPlainText(), QStringLiteral("cp\t$2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_VERIFY(memo()->hasFocus());
 }
 
 // What a screen reader is told: the list and the editor by name, and each
@@ -1147,6 +1285,8 @@ void TestWindow::unsavedScriptOnClose_data() {
     QTest::newRow("typed, Discard closes") << "typed" << discard << false << true << true;
     QTest::newRow("typed, Cancel stays open") << "typed" << cancel << false << true << false;
     QTest::newRow("loaded and changed asks") << "loaded typed" << cancel << false << true << false;
+    QTest::newRow("loaded and changed, Save writes its file without a dialog")
+        << "loaded typed" << save << false << true << true;
     QTest::newRow("loaded and unchanged asks nothing")
         << "loaded" << cancel << false << false << true;
     QTest::newRow("typed and saved asks nothing")
@@ -1177,6 +1317,12 @@ void TestWindow::unsavedScriptOnClose() {
     QCOMPARE(QFile::exists(iniPath()), closed);
     if (saveConfirmed)
         QCOMPARE(readAll(saved), QByteArray("cp \"$1\" /backup"));
+    // A script with a file is saved there, and no dialog is asked.
+    if (answer == SaveChangesAnswer::Save && how.contains(QLatin1String("loaded"))) {
+        QCOMPARE(readAll(m_dir->filePath(QStringLiteral("script.bsc"))),
+                 QByteArray("echo \"$1\"\r\ncp \"$1\" /backup"));
+        QCOMPARE(m_dialogs->calls.size(), 1);
+    }
     if (!closed) {
         // The script is still there, and the question comes again next time.
         QCOMPARE(m_form->ScriptText(),
@@ -1225,6 +1371,125 @@ void TestWindow::unsavedScriptOnOpen() {
     m_dialogs->saveAnswer = SaveChangesAnswer::Discard;
     m_form->close();
     QVERIFY(!m_form->isVisible());
+}
+
+void TestWindow::titleNamesTheScript_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("no script file: the designed caption") << QStringList{} << "Zembrot";
+    QTest::newRow("typed, no file yet") << QStringList{"type"} << "Zembrot";
+    QTest::newRow("opened") << QStringList{"open to-jpeg.bsc"} << "to-jpeg.bsc \u2014 Zembrot";
+    QTest::newRow("opened and changed")
+        << QStringList{"open to-jpeg.bsc", "type"} << "to-jpeg.bsc* \u2014 Zembrot";
+    QTest::newRow("changed and undone")
+        << QStringList{"open to-jpeg.bsc", "type", "undo"} << "to-jpeg.bsc \u2014 Zembrot";
+    QTest::newRow("changed and saved with Ctrl+S")
+        << QStringList{"open to-jpeg.bsc", "type", "ctrl+s"} << "to-jpeg.bsc \u2014 Zembrot";
+    QTest::newRow("typed and saved as another")
+        << QStringList{"type", "save new one.bsc"} << "new one.bsc \u2014 Zembrot";
+    QTest::newRow("a name with the placeholder in it")
+        << QStringList{"open a[*].bsc", "type"} << "a[*].bsc* \u2014 Zembrot";
+    QTest::newRow("a load that fails keeps the name")
+        << QStringList{"open to-jpeg.bsc", "open missing.bsc"} << "to-jpeg.bsc \u2014 Zembrot";
+}
+
+// The window's title as the window system shows it.
+void TestWindow::titleNamesTheScript() {
+    QFETCH(QStringList, steps);
+    QFETCH(QString, title);
+    createWindow();
+    QApplication::setActiveWindow(m_form.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    press("SpeedButton9");
+    QString message;
+    for (const QString& step : steps) {
+        const QString name = step.section(QLatin1Char(' '), 1);
+        const QString file = m_dir->filePath(name);
+        if (step.startsWith(QLatin1String("open"))) {
+            if (name != QLatin1String("missing.bsc"))
+                QVERIFY(writeFile(file, "echo $1\r\n"));
+            else
+                m_modal->expectMessageBox(&message);
+            m_dialogs->answers.push_back({file});
+            press("SpeedButton15");
+        } else if (step == QLatin1String("type")) {
+            QTest::keyClicks(memo(), QStringLiteral("rm $1"));
+        } else if (step == QLatin1String("undo")) {
+            QTest::keyClick(memo(), Qt::Key_Z, Qt::ControlModifier);
+        } else if (step == QLatin1String("ctrl+s")) {
+            QTest::keyClick(memo(), Qt::Key_S, Qt::ControlModifier);
+        } else if (step.startsWith(QLatin1String("save"))) {
+            m_dialogs->answers.push_back({file});
+            press("SpeedButton14");
+        }
+    }
+    QVERIFY(m_modal->allAnswered());
+    QTRY_COMPARE(m_form->windowHandle()->title(), title);
+    // The main view's label keeps its designed texts.
+    press("SpeedButton13");
+    QCOMPARE(text("BatName"), steps.isEmpty() ? QStringLiteral("<No Script Exists>")
+                                              : QStringLiteral("<Script Present>"));
+}
+
+void TestWindow::ctrlSSavesToItsFile_data() {
+    QTest::addColumn<QByteArray>("file");    // the script file opened, when not empty
+    QTest::addColumn<bool>("readOnly");      // given the read-only mark after opening
+    QTest::addColumn<bool>("byButton");      // the toolbar's Save, not Ctrl+S
+    QTest::addColumn<bool>("dialog");        // the save dialog is asked
+    QTest::addColumn<QByteArray>("written"); // what the file saved to holds
+
+    QTest::newRow("opened: back to its file without a dialog")
+        << QByteArray("echo $1\r\n") << false << false << false << QByteArray("echo $1\r\nrm $1");
+    QTest::newRow("Windows-1252 and a byte-order mark stay") << QByteArray("\xef\xbb\xbf"
+                                                                           "echo $1\r\n")
+                                                             << false << false << false
+                                                             << QByteArray("\xef\xbb\xbf"
+                                                                           "echo $1\r\nrm $1");
+    QTest::newRow("Windows-1252 bytes stay") << QByteArray("echo caf\xe9\r\n") << false << false
+                                             << false << QByteArray("echo caf\xe9\r\nrm $1");
+    QTest::newRow("no file yet: the designed dialog")
+        << QByteArray() << false << false << true << QByteArray("rm $1");
+    QTest::newRow("a read-only file: the dialog")
+        << QByteArray("echo $1\r\n") << true << false << true << QByteArray("echo $1\r\nrm $1");
+    QTest::newRow("the toolbar's Save asks, as designed")
+        << QByteArray("echo $1\r\n") << false << true << true << QByteArray("echo $1\r\nrm $1");
+}
+
+void TestWindow::ctrlSSavesToItsFile() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, byButton);
+    QFETCH(bool, dialog);
+    QFETCH(QByteArray, written);
+    createWindow();
+    QApplication::setActiveWindow(m_form.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    press("SpeedButton9");
+    const QString script = m_dir->filePath(QStringLiteral("to-jpeg.bsc"));
+    if (!file.isEmpty()) {
+        QVERIFY(writeFile(script, file));
+        m_dialogs->answers.push_back({script});
+        press("SpeedButton15");
+    }
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(script, QFile::ReadOwner));
+    memo()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo(), QStringLiteral("rm $1"));
+    const QString chosen = m_dir->filePath(QStringLiteral("chosen.bsc"));
+    m_dialogs->answers.push_back({chosen});
+    const qsizetype callsBefore = m_dialogs->calls.size();
+    if (byButton)
+        press("SpeedButton14");
+    else
+        QTest::keyClick(memo(), Qt::Key_S, Qt::ControlModifier);
+
+    QCOMPARE(m_dialogs->calls.size() - callsBefore, dialog ? 1 : 0);
+    QCOMPARE(readAll(dialog ? chosen : script), written);
+    QVERIFY(!m_form->isWindowModified());
+    // Saved: closing asks nothing.
+    m_form->close();
+    QCOMPARE(m_dialogs->saveQuestions, 0);
 }
 
 // ---- preview ----
