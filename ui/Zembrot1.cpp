@@ -362,8 +362,13 @@ void TForm1::connectKeys() {
     }
 
     m_ui->Memo1->installEventFilter(this);
+    m_ui->Panel5->installEventFilter(this);
+    // The "*" belongs to a script's name, which the designed caption has none of.
     connect(m_ui->Memo1->document(), &QTextDocument::modificationChanged, this,
-            &QWidget::setWindowModified);
+            [this](bool changed) {
+                if (!m_scriptFile.empty())
+                    setWindowModified(changed);
+            });
 }
 
 void TForm1::CtrlSKey() {
@@ -868,6 +873,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (watched == m_ui->Panel5 && event->type() == QEvent::Resize)
+        guarded([this] { fitPreviewWarning(); });
     // Tab types a tab in the editor; Ctrl+Tab and Ctrl+Shift+Tab move on.
     if (watched == m_ui->Memo1 && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -1106,10 +1113,23 @@ void TForm1::showPreviewWarning(const QString& warning) {
     if (label->text() == warning && label->isVisible() == !warning.isEmpty())
         return;
     label->setText(warning);
+    // The label's name says what it is; a screen reader reads the warning
+    // itself from its description.
+    label->setAccessibleDescription(warning);
     label->setVisible(!warning.isEmpty());
-    const int leastWidth =
-        ViewMinimumSize(*m_ui->Panel6, *m_ui->Panel5).width() - 2 * m_ui->Panel5->frameWidth();
-    label->setMinimumHeight(warning.isEmpty() ? 0 : label->heightForWidth(leastWidth));
+    fitPreviewWarning();
+}
+
+// The warning wraps: at the width it has (the editor's panel's, whole), it
+// keeps the height its lines take, so that none is cut however narrow the
+// window is made; the window grows to that where it must.
+void TForm1::fitPreviewWarning() {
+    QLabel* label = m_ui->Label4;
+    const int height =
+        label->isHidden() ? 0 : label->heightForWidth(m_ui->Panel5->contentsRect().width());
+    if (label->minimumHeight() == height)
+        return;
+    label->setMinimumHeight(height);
     m_ui->Splitter1->updateGeometry();
     if (m_viewClient == m_ui->Panel5)
         fitView(false);

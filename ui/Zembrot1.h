@@ -173,6 +173,7 @@ private:
     void previewMayHaveChanged();
     void updatePreview();
     void showPreviewWarning(const QString& warning);
+    void fitPreviewWarning();
     void buildPopupMenu();
     void showPopupMenu(const QPoint& globalPos);
     void buildListPopupMenu();

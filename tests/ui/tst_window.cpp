@@ -485,6 +485,31 @@ void TestWindow::accessibleNames_data() {
     QTest::newRow("batch mode") << "BMode"
                                 << "<Execute>"
                                 << "Batching Mode:";
+    QTest::newRow("preview warning, before any") << "Label4"
+                                                 << "Preview Warnings"
+                                                 << "";
+    // Each view's frame, so that a screen reader says where the focus is.
+    QTest::newRow("main toolbar") << "Panel3"
+                                  << "Main Toolbar"
+                                  << "";
+    QTest::newRow("status panel") << "Panel4"
+                                  << "Status Panel"
+                                  << "";
+    QTest::newRow("file list toolbar") << "Panel2"
+                                       << "File List Toolbar"
+                                       << "";
+    QTest::newRow("file list view") << "Panel1"
+                                    << "File List View"
+                                    << "";
+    QTest::newRow("script toolbar") << "Panel6"
+                                    << "Batch Script Toolbar"
+                                    << "";
+    QTest::newRow("script view") << "Panel5"
+                                 << "Batch Script View"
+                                 << "";
+    QTest::newRow("preview pane") << "Panel7"
+                                  << "Batch Preview Pane"
+                                  << "";
 }
 
 void TestWindow::accessibleNames() {
@@ -1590,6 +1615,10 @@ void TestWindow::previewWarns() {
     auto* label = child<QLabel>("Label4");
     QCOMPARE(label->isVisible(), !warning.isEmpty());
     QCOMPARE(label->text(), warning);
+    // A screen reader gets the warning itself, not only the label's name.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Preview Warnings"));
+    QCOMPARE(accessible->text(QAccessible::Description), warning);
     const auto* view = static_cast<PreviewView*>(preview());
     QList<int> marked = view->content().problems.keys();
     std::sort(marked.begin(), marked.end());
@@ -1607,6 +1636,10 @@ void TestWindow::previewWarns() {
     // The list and the script are left as they were.
     QCOMPARE(listed().size(), 3);
     QCOMPARE(memo()->toPlainText(), script);
+    // The description follows the warning, to none.
+    memo()->setPlainText(QStringLiteral("echo \"$1\""));
+    QTRY_COMPARE(accessible->text(QAccessible::Description), QString());
+    QVERIFY(!label->isVisible());
 }
 
 // A name holding a character that a text view takes for a line break of its
