@@ -303,9 +303,9 @@ void TestInstall::bashCompletion_data() {
     QTest::newRow("standard input for the list")
         << QStringList{"--names-from", "=", "-"} << QStringList{"-"};
     QTest::newRow("only names after --") << QStringList{"--", "--s"} << QStringList{};
-    const QStringList cores{QString::fromUtf8(Run(Tool("nproc"), {}).out.trimmed())};
-    QTest::newRow("jobs: the cores it may use") << QStringList{"--jobs", ""} << cores;
-    QTest::newRow("jobs right after =") << QStringList{"--jobs", "="} << cores;
+    const QStringList cpus{QString::fromUtf8(Run(Tool("nproc"), {}).out.trimmed())};
+    QTest::newRow("jobs: the CPUs it may use") << QStringList{"--jobs", ""} << cpus;
+    QTest::newRow("jobs right after =") << QStringList{"--jobs", "="} << cpus;
 }
 
 void TestInstall::bashCompletion() {
@@ -315,8 +315,8 @@ void TestInstall::bashCompletion() {
     QCOMPARE(Completions(installed("share/bash-completion/completions/zembrot"), words), expected);
 }
 
-// Every option the installed program's help names is offered, and the
-// completion is bound to the command's name.
+// Every option the installed program's help names is offered, none that it
+// would refuse, and the completion is bound to the command's name.
 void TestInstall::bashCompletionOffersEveryOption() {
     QVERIFY2(!Tool("bash").isEmpty(), "bash is missing");
     const QString completion = installed("share/bash-completion/completions/zembrot");
@@ -325,6 +325,9 @@ void TestInstall::bashCompletionOffersEveryOption() {
     QVERIFY(options.size() >= 6);
     for (const QString& option : options)
         QVERIFY2(offered.contains(option), qPrintable(option));
+    // "--" ends the options, which the program takes without naming it.
+    for (const QString& option : offered)
+        QVERIFY2(options.contains(option) || option == QLatin1String("--"), qPrintable(option));
 
     const Finished bound =
         Run(Tool("bash"), {"-c", "source \"$1\" && complete -p zembrot", "bash", completion});
