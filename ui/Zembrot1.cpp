@@ -470,6 +470,17 @@ void TForm1::buildListPopupMenu() {
     connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& pos) {
         guarded([&] { m_listPopupMenu->popup(list->viewport()->mapToGlobal(pos)); });
     });
+    // Shift+F10 opens it from the keyboard too, at the current entry, as in
+    // the main view.
+    auto* shortcut = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), m_ui->Panel1);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, list] {
+        guarded([&] {
+            const QRect current = list->visualRect(list->currentIndex());
+            const QPoint at = current.isValid() ? current.bottomLeft() : QPoint(8, 8);
+            m_listPopupMenu->popup(list->viewport()->mapToGlobal(at));
+        });
+    });
 }
 
 void TForm1::showPopupMenu(const QPoint& globalPos) {

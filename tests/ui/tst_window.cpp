@@ -377,7 +377,7 @@ void TestWindow::keys_data() {
     QTest::addColumn<QKeySequence>("key");
     // "count" and "script": the main view is back, the count or the script's
     // label refreshed, as the Return buttons do; "closed", "ran", "opened"
-    // (the script dialog), "nothing".
+    // (the script dialog), "list menu", "main menu", "nothing".
     QTest::addColumn<QString>("effect");
 
     const QStringList list{"SpeedButton7"};
@@ -400,6 +400,10 @@ void TestWindow::keys_data() {
     QTest::newRow("Ctrl+O in the main view")
         << QStringList{} << QKeySequence(Qt::CTRL | Qt::Key_O) << "nothing";
     QTest::newRow("Ctrl+O in the list") << list << QKeySequence(Qt::CTRL | Qt::Key_O) << "nothing";
+    QTest::newRow("Shift+F10 in the list")
+        << list << QKeySequence(Qt::SHIFT | Qt::Key_F10) << "list menu";
+    QTest::newRow("Shift+F10 in the main view")
+        << QStringList{} << QKeySequence(Qt::SHIFT | Qt::Key_F10) << "main menu";
 }
 
 // Each key where it works, sent to the widget that has the focus there, as
@@ -438,6 +442,14 @@ void TestWindow::keys() {
         QCOMPARE(m_dialogs->calls[0].id, zembrot::DialogId::OpenScript);
     if (effect == QLatin1String("closed"))
         QVERIFY(QFile::exists(iniPath()));
+    for (const char* menu : {"ListPopupMenu", "PopupMenu1"}) {
+        auto* shown = child<QMenu>(menu);
+        const bool expected =
+            effect == (menu == QLatin1String("ListPopupMenu") ? QLatin1String("list menu")
+                                                              : QLatin1String("main menu"));
+        QTRY_COMPARE(shown->isVisible(), expected);
+        shown->close();
+    }
 }
 
 // Tab types a tab in the editor; Ctrl+Tab leaves it for the token buttons,
