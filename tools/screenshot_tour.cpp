@@ -4,12 +4,14 @@
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeLauncher.h"
 #include "ui/About.h"
+#include "ui/AddFolderDialog.h"
 #include "ui/RunPane.h"
 #include "ui/Zembrot1.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -144,8 +146,6 @@ int main(int argc, char* argv[]) {
         return 1;
     shoot(form, QStringLiteral("1-main-first-start"));
 
-    // The designed size is small; a user makes the window larger to read names.
-    form.resize(460, 250);
     // The names as bytes: one from an old archive is Latin-1, not UTF-8, and
     // one holds a tab; the list shows them on one line each.
     {
@@ -163,10 +163,16 @@ int main(int argc, char* argv[]) {
     }
     shoot(form, QStringLiteral("2-main-after-drop"));
 
+    // The list grows the window from its designed size; made as small as it
+    // goes, every control is still there.
     press(form, "SpeedButton7");
     auto* list = form.findChild<QListView*>(QStringLiteral("ListBox1"));
     list->setCurrentIndex(list->model()->index(1, 0));
     shoot(form, QStringLiteral("3-file-list"));
+    const QSize grown = form.size();
+    form.resize(1, 1);
+    shoot(form, QStringLiteral("3a-file-list-smallest"));
+    form.resize(1200, 800);
 
     // A whole camera archive, scrolled to its end.
     {
@@ -179,6 +185,27 @@ int main(int argc, char* argv[]) {
     list->setCurrentIndex(list->model()->index(list->model()->rowCount() - 3, 0));
     shoot(form, QStringLiteral("3b-file-list-million"));
 
+    // The list's own menu, over a selection of three.
+    auto* listMenu = form.findChild<QMenu*>(QStringLiteral("ListPopupMenu"));
+    if (listMenu) {
+        const int last = list->model()->rowCount() - 1;
+        list->selectionModel()->select(
+            QItemSelection(list->model()->index(last - 4, 0), list->model()->index(last - 2, 0)),
+            QItemSelectionModel::ClearAndSelect);
+        QTimer::singleShot(400, listMenu, [&] {
+            settle();
+            const QRect area = form.frameGeometry().united(listMenu->geometry());
+            const QPixmap shot =
+                form.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+            shot.save(g_outputDir + QStringLiteral("/3c-list-menu.png"));
+            std::printf("%s/3c-list-menu.png\n", qPrintable(g_outputDir));
+            listMenu->close();
+        });
+        listMenu->exec(
+            list->viewport()->mapToGlobal(list->visualRect(list->currentIndex()).center()));
+    }
+    form.resize(grown);
+
     press(form, "SpeedButton1");
     press(form, "SpeedButton9");
     auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
@@ -188,14 +215,18 @@ int main(int argc, char* argv[]) {
     memo->setFocus();
     shoot(form, QStringLiteral("4-script-editor"));
 
-    // The preview, with a token left unquoted where a name holds a blank.
+    // The preview, with a token left unquoted where a name holds a blank:
+    // as the editor grew, as small as it goes, and large.
     const QSize editorSize = form.size();
-    form.resize(640, 460);
     memo->setPlainText(QStringLiteral("echo \"Converting $4 ($5) from $3\"\n"
                                       "convert \"$1\" /home/ann/out/$4.webp\n"
                                       "# made by $0\n"));
     press(form, "SpeedButton21");
     shoot(form, QStringLiteral("4b-script-preview"));
+    form.resize(1, 1);
+    shoot(form, QStringLiteral("4c-script-preview-smallest"));
+    form.resize(1200, 800);
+    shoot(form, QStringLiteral("4d-script-preview-large"));
     press(form, "SpeedButton21");
     form.resize(editorSize);
     memo->setPlainText(QStringLiteral("echo \"Converting $4 ($5) from $3\"\n"
@@ -223,6 +254,13 @@ int main(int argc, char* argv[]) {
     }
 
     batchRunTour();
+
+    {
+        AddFolderDialog addFolder(
+            &form, {QStringLiteral("/home/ann/Photos"), QStringLiteral("*.png *.jpg")}, false);
+        addFolder.show();
+        shoot(addFolder, QStringLiteral("6b-add-folder"));
+    }
 
     QTimer::singleShot(400, &aboutBox, [&] {
         shoot(aboutBox, QStringLiteral("7-about-box"));
