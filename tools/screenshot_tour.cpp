@@ -71,6 +71,21 @@ QPalette DarkPalette() {
     return dark;
 }
 
+// A popup menu opened at a place, with the window under it.
+void shootMenu(const QWidget& form, QMenu& menu, const QPoint& at, const QString& name) {
+    QTimer::singleShot(400, &menu, [&] {
+        settle();
+        const QRect area = form.frameGeometry().united(menu.geometry());
+        const QPixmap shot =
+            form.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        const QString file = g_outputDir + QLatin1Char('/') + name + QStringLiteral(".png");
+        shot.save(file);
+        std::printf("%s\n", qPrintable(file));
+        menu.close();
+    });
+    menu.exec(at);
+}
+
 void press(QWidget& form, const char* button) {
     form.findChild<QToolButton*>(QLatin1String(button))->click();
     settle();
@@ -192,17 +207,9 @@ int main(int argc, char* argv[]) {
         list->selectionModel()->select(
             QItemSelection(list->model()->index(last - 4, 0), list->model()->index(last - 2, 0)),
             QItemSelectionModel::ClearAndSelect);
-        QTimer::singleShot(400, listMenu, [&] {
-            settle();
-            const QRect area = form.frameGeometry().united(listMenu->geometry());
-            const QPixmap shot =
-                form.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-            shot.save(g_outputDir + QStringLiteral("/3c-list-menu.png"));
-            std::printf("%s/3c-list-menu.png\n", qPrintable(g_outputDir));
-            listMenu->close();
-        });
-        listMenu->exec(
-            list->viewport()->mapToGlobal(list->visualRect(list->currentIndex()).center()));
+        shootMenu(form, *listMenu,
+                  list->viewport()->mapToGlobal(list->visualRect(list->currentIndex()).center()),
+                  QStringLiteral("3c-list-menu"));
     }
     form.resize(grown);
 
@@ -241,16 +248,7 @@ int main(int argc, char* argv[]) {
     auto* menu = form.findChild<QMenu*>(QStringLiteral("PopupMenu1"));
     auto* panel = form.findChild<QWidget*>(QStringLiteral("Panel4"));
     if (menu && panel) {
-        QTimer::singleShot(400, menu, [&] {
-            settle();
-            const QRect area = form.frameGeometry().united(menu->geometry());
-            const QPixmap shot =
-                form.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-            shot.save(g_outputDir + QStringLiteral("/6-popup-menu.png"));
-            std::printf("%s/6-popup-menu.png\n", qPrintable(g_outputDir));
-            menu->close();
-        });
-        menu->exec(panel->mapToGlobal(QPoint(60, 20)));
+        shootMenu(form, *menu, panel->mapToGlobal(QPoint(60, 20)), QStringLiteral("6-popup-menu"));
     }
 
     batchRunTour();

@@ -94,10 +94,8 @@ private slots:
     void refusedSettingsWriteStillCloses();
     void geometryRoundTrip_data();
     void geometryRoundTrip();
-    void restoredPlacement_data();
-    void restoredPlacement();
-    void unusableSavedSizes_data();
-    void unusableSavedSizes();
+    void savedGeometry_data();
+    void savedGeometry();
     void viewsGrowForWork_data();
     void viewsGrowForWork();
     void viewsWorkAtTheirMinimum_data();
@@ -863,81 +861,76 @@ void TestWindow::geometryRoundTrip() {
     }
 }
 
-// Offscreen there is one screen of 800 x 600, all of it available. The windows
-// stay unshown, where the platform moves nothing.
-void TestWindow::restoredPlacement_data() {
+// Offscreen there is one screen of 800 x 800, all of it available. The windows
+// stay unshown, where the platform moves nothing. A size too small for the
+// main view's controls, or none at all, gives the designed one; one larger
+// than all screens together is cut to them.
+void TestWindow::savedGeometry_data() {
     QTest::addColumn<QByteArray>("settings");
-    QTest::addColumn<QPoint>("expected");
+    QTest::addColumn<bool>("placed"); // or left to the window manager
+    QTest::addColumn<QPoint>("place");
+    QTest::addColumn<QSize>("size");
 
-    const QByteArray size = "Width=222\nHeight=129\n";
+    const QByteArray designed = "Width=222\nHeight=129\n";
+    const QSize designedSize(222, 129);
     QTest::newRow("visible: the exact place")
-        << "[Default]\nTop=140\nLeft=250\n" + size << QPoint(250, 140);
+        << "[Default]\nTop=140\nLeft=250\n" + designed << true << QPoint(250, 140) << designedSize;
     QTest::newRow("at the top-left corner: comes back there")
-        << "[Default]\nTop=0\nLeft=0\n" + size << QPoint(0, 0);
+        << "[Default]\nTop=0\nLeft=0\n" + designed << true << QPoint(0, 0) << designedSize;
     QTest::newRow("half above the screen: kept")
-        << "[Default]\nTop=-64\nLeft=10\n" + size << QPoint(10, -64);
+        << "[Default]\nTop=-64\nLeft=10\n" + designed << true << QPoint(10, -64) << designedSize;
     QTest::newRow("mostly above the screen: moved down onto it")
-        << "[Default]\nTop=-100\nLeft=10\n" + size << QPoint(10, 0);
+        << "[Default]\nTop=-100\nLeft=10\n" + designed << true << QPoint(10, 0) << designedSize;
     QTest::newRow("mostly beyond the right edge: moved onto the screen")
-        << "[Default]\nTop=300\nLeft=700\n" + size << QPoint(800 - 222, 300);
+        << "[Default]\nTop=300\nLeft=700\n" + designed << true << QPoint(800 - 222, 300)
+        << designedSize;
     QTest::newRow("far to the right: at the top left")
-        << "[Default]\nTop=300\nLeft=5000\n" + size << QPoint(0, 0);
+        << "[Default]\nTop=300\nLeft=5000\n" + designed << true << QPoint(0, 0) << designedSize;
     QTest::newRow("Top at the largest 32-bit value")
-        << "[Default]\nTop=2147483647\nLeft=10\n" + size << QPoint(0, 0);
+        << "[Default]\nTop=2147483647\nLeft=10\n" + designed << true << QPoint(0, 0)
+        << designedSize;
     QTest::newRow("Left at the smallest 32-bit value")
-        << "[Default]\nTop=10\nLeft=-2147483648\n" + size << QPoint(0, 0);
+        << "[Default]\nTop=10\nLeft=-2147483648\n" + designed << true << QPoint(0, 0)
+        << designedSize;
     QTest::newRow("every value at the largest 32-bit value")
         << QByteArray("[Default]\nTop=2147483647\nLeft=2147483647\nWidth=2147483647\n"
                       "Height=2147483647\n")
-        << QPoint(0, 0);
+        << true << QPoint(0, 0) << QSize(800, 800);
     QTest::newRow("on a screen no longer there")
-        << "[Default]\nTop=-3000\nLeft=-3000\n" + size << QPoint(0, 0);
-    QTest::newRow("larger than the screen: its corner on the screen")
-        << QByteArray("[Default]\nTop=500\nLeft=700\nWidth=2000\nHeight=1500\n") << QPoint(0, 0);
+        << "[Default]\nTop=-3000\nLeft=-3000\n" + designed << true << QPoint(0, 0) << designedSize;
+    QTest::newRow("larger than the screen: the screen's size, on it")
+        << QByteArray("[Default]\nTop=500\nLeft=700\nWidth=2000\nHeight=1500\n") << true
+        << QPoint(0, 0) << QSize(800, 800);
     QTest::newRow("only Top saved: Left stays where it was")
-        << "[Default]\nTop=200\n" + size << QPoint(0, 200);
-}
-
-void TestWindow::restoredPlacement() {
-    QFETCH(QByteArray, settings);
-    QFETCH(QPoint, expected);
-    QVERIFY(writeFile(iniPath(), settings));
-    createWindow(false);
-    QCOMPARE(m_form->pos(), expected);
-    // Placed by the program, not left to the window manager.
-    QVERIFY(m_form->testAttribute(Qt::WA_Moved));
-    m_form->close();
-    const QByteArray ini = readAll(iniPath());
-    QCOMPARE(QPoint(iniValue(ini, "Left").toInt(), iniValue(ini, "Top").toInt()), expected);
-}
-
-// A size too small for the main view's controls, or none at all, gives the
-// designed one; one larger than all screens together is cut to them.
-void TestWindow::unusableSavedSizes_data() {
-    QTest::addColumn<QByteArray>("settings");
-    QTest::addColumn<QSize>("expected");
-
-    QTest::newRow("zero width") << QByteArray("[Default]\nWidth=0\nHeight=300\n")
-                                << QSize(222, 300);
+        << "[Default]\nTop=200\n" + designed << true << QPoint(0, 200) << designedSize;
+    QTest::newRow("zero width") << QByteArray("[Default]\nWidth=0\nHeight=300\n") << false
+                                << QPoint() << QSize(222, 300);
     QTest::newRow("negative height")
-        << QByteArray("[Default]\nWidth=300\nHeight=-5\n") << QSize(300, 129);
+        << QByteArray("[Default]\nWidth=300\nHeight=-5\n") << false << QPoint() << QSize(300, 129);
     QTest::newRow("too small for the status panel")
-        << QByteArray("[Default]\nWidth=150\nHeight=60\n") << QSize(222, 129);
-    QTest::newRow("smallest 32-bit values")
-        << QByteArray("[Default]\nWidth=-2147483648\nHeight=-2147483648\n") << QSize(222, 129);
-    QTest::newRow("largest 32-bit values: the screen's size")
-        << QByteArray("[Default]\nWidth=2147483647\nHeight=2147483647\n") << QSize(800, 800);
+        << QByteArray("[Default]\nWidth=150\nHeight=60\n") << false << QPoint() << designedSize;
+    QTest::newRow("smallest 32-bit sizes")
+        << QByteArray("[Default]\nWidth=-2147483648\nHeight=-2147483648\n") << false << QPoint()
+        << designedSize;
 }
 
-void TestWindow::unusableSavedSizes() {
+void TestWindow::savedGeometry() {
     QFETCH(QByteArray, settings);
-    QFETCH(QSize, expected);
+    QFETCH(bool, placed);
+    QFETCH(QPoint, place);
+    QFETCH(QSize, size);
     QVERIFY(writeFile(iniPath(), settings));
     createWindow(false);
-    QCOMPARE(m_form->size(), expected);
+    QCOMPARE(m_form->size(), size);
+    // Placed by the program, or left to the window manager.
+    QCOMPARE(m_form->testAttribute(Qt::WA_Moved), placed);
+    if (placed)
+        QCOMPARE(m_form->pos(), place);
     m_form->close();
     const QByteArray ini = readAll(iniPath());
-    QCOMPARE(QSize(iniValue(ini, "Width").toInt(), iniValue(ini, "Height").toInt()), expected);
+    QCOMPARE(QSize(iniValue(ini, "Width").toInt(), iniValue(ini, "Height").toInt()), size);
+    if (placed)
+        QCOMPARE(QPoint(iniValue(ini, "Left").toInt(), iniValue(ini, "Top").toInt()), place);
 }
 
 // Offscreen the screen is 800 x 800: a view worked in gets at least 600 x 420,
