@@ -159,6 +159,13 @@ private slots:
 
 private:
     TForm1& createWindow(bool show = true);
+    // A shown window that has the keyboard, as the user's window has: its
+    // shortcuts work. False when it could not be made active.
+    bool createActiveWindow() {
+        createWindow();
+        QApplication::setActiveWindow(m_form.get());
+        return QTest::qWaitForWindowActive(m_form.get());
+    }
     QString programDirectory() const {
         return QDir::toNativeSeparators(m_dir->path()) + QDir::separator();
     }
@@ -410,9 +417,7 @@ void TestWindow::keys() {
     QFETCH(QStringList, presses);
     QFETCH(QKeySequence, key);
     QFETCH(QString, effect);
-    createWindow();
-    QApplication::setActiveWindow(m_form.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(createActiveWindow());
     // Run in the terminal: the fake launcher takes it, and the view stays.
     chooseRunInTerminal();
     putInList({"/a", "/b"});
@@ -453,9 +458,7 @@ void TestWindow::keys() {
 // Tab types a tab in the editor; Ctrl+Tab leaves it for the token buttons,
 // which Space presses, and the token lands where the caret was.
 void TestWindow::tokenButtonsReachedFromTheEditor() {
-    createWindow();
-    QApplication::setActiveWindow(m_form.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(createActiveWindow());
     press("SpeedButton9");
     QTRY_VERIFY(memo()->hasFocus());
     QTest::keyClicks(memo(), QStringLiteral("cp"));
@@ -685,9 +688,7 @@ void TestWindow::popupOpensOverStatusPanel() {
 }
 
 void TestWindow::popupFromKeyboard() {
-    createWindow();
-    QApplication::setActiveWindow(m_form.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(createActiveWindow());
     auto* menu = child<QMenu>("PopupMenu1");
 
     QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1),
@@ -1243,9 +1244,7 @@ void TestWindow::tokenOtherTags() {
 }
 
 void TestWindow::altDigitInEditor() {
-    createWindow();
-    QApplication::setActiveWindow(m_form.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(createActiveWindow());
     press("SpeedButton9");
     auto* memo = child<QPlainTextEdit>("Memo1");
     memo->setFocus();
@@ -1262,9 +1261,7 @@ void TestWindow::altDigitInEditor() {
 // Alt+1 inserts its token before the keys already queued behind it are
 // handled, as a fast typist sends them.
 void TestWindow::tokenKeyBeforeQueuedKeys() {
-    createWindow();
-    QApplication::setActiveWindow(m_form.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(createActiveWindow());
     press("SpeedButton9");
     auto* memo = child<QPlainTextEdit>("Memo1");
     QTRY_VERIFY(memo->hasFocus());
@@ -1428,9 +1425,7 @@ void TestWindow::titleNamesTheScript_data() {
 void TestWindow::titleNamesTheScript() {
     QFETCH(QStringList, steps);
     QFETCH(QString, title);
-    createWindow();
-    QApplication::setActiveWindow(m_form.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(createActiveWindow());
     press("SpeedButton9");
     QString message;
     for (const QString& step : steps) {
@@ -1492,9 +1487,7 @@ void TestWindow::ctrlSSavesToItsFile() {
     QFETCH(bool, byButton);
     QFETCH(bool, dialog);
     QFETCH(QByteArray, written);
-    createWindow();
-    QApplication::setActiveWindow(m_form.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(createActiveWindow());
     press("SpeedButton9");
     const QString script = m_dir->filePath(QStringLiteral("to-jpeg.bsc"));
     if (!file.isEmpty()) {
@@ -1527,9 +1520,7 @@ void TestWindow::ctrlSSavesToItsFile() {
 // The preview is hidden at start; F5 in the editor and the button show and
 // hide it, and the typist stays in the editor.
 void TestWindow::previewOffAtStartAndToggled() {
-    createWindow();
-    QApplication::setActiveWindow(m_form.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(createActiveWindow());
     press("SpeedButton9");
     auto* button = child<QToolButton>("SpeedButton21");
     QVERIFY(button->isCheckable());
