@@ -3,6 +3,7 @@
 #include "tests/support/TestFiles.h"
 #include "ui/QtDialogs.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -72,6 +73,8 @@ private slots:
     void errorBox();
     void saveChangesQuestion_data();
     void saveChangesQuestion();
+    void addFolderDialog_data();
+    void addFolderDialog();
 
 private:
     QtDialogs m_dialogs{false};
@@ -435,6 +438,50 @@ void TestQtDialogs::saveChangesQuestion() {
     QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
     QCOMPARE(text, QStringLiteral("Save changes to the batch script?"));
     QCOMPARE(defaultButton, QMessageBox::Save);
+}
+
+void TestQtDialogs::addFolderDialog_data() {
+    QTest::addColumn<QString>("typed"); // into the folder's field, replacing what is there
+    QTest::addColumn<bool>("okEnabled");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("the start, taken as it is") << QString() << true << true;
+    QTest::newRow("another folder") << "/data/pics" << true << true;
+    QTest::newRow("no folder: OK is not offered") << "  " << false << false;
+}
+
+// "Add Folder" starts from the folder and pattern given and answers what was
+// typed; it cannot be confirmed without a folder.
+void TestQtDialogs::addFolderDialog() {
+    QFETCH(QString, typed);
+    QFETCH(bool, okEnabled);
+    QFETCH(bool, accepted);
+
+    bool enabled = false;
+    ModalAnswerer answerer;
+    answerer.expect("AddFolderDialog", [&](QWidget* widget) {
+        auto* folder = widget->findChild<QLineEdit*>(QStringLiteral("FolderEdit"));
+        auto* pattern = widget->findChild<QLineEdit*>(QStringLiteral("PatternEdit"));
+        QCOMPARE(pattern->text(), QStringLiteral("*.png *.jpg"));
+        if (!typed.isNull())
+            folder->setText(typed);
+        QPushButton* ok = widget->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        enabled = ok->isEnabled();
+        if (enabled)
+            ok->click();
+        else
+            reject(widget);
+    });
+    QWidget parent;
+    const std::optional<FolderToAdd> chosen = m_dialogs.askFolderToAdd(
+        &parent, {QStringLiteral("/home/ann"), QStringLiteral("*.png *.jpg")});
+    QVERIFY2(answerer.problems().isEmpty(), qPrintable(answerer.problems().join(u'\n')));
+    QCOMPARE(enabled, okEnabled);
+    QCOMPARE(chosen.has_value(), accepted);
+    if (accepted) {
+        QCOMPARE(chosen->folder, typed.isNull() ? QStringLiteral("/home/ann") : typed);
+        QCOMPARE(chosen->pattern, QStringLiteral("*.png *.jpg"));
+    }
 }
 
 QTEST_MAIN(TestQtDialogs)
