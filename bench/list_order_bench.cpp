@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the list's popup menu does to a long list, over realistic names: Sort
 // by Name and Reverse Order with the new list made from the old (the gather is
 // part of the cost), Remove Duplicates with the repeats taken out of the list

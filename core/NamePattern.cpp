@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/NamePattern.h"
 
 #include <cstddef>

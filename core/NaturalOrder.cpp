@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/NaturalOrder.h"
 
 #include <algorithm>

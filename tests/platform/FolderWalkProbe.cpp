@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Walks a folder and writes what it found to standard output, every field
 // ended by a NUL byte: the error, the count of unreadable folders, the first
 // of them and its error, then each name. The walk tests run it as another
