@@ -3,6 +3,7 @@
 
 #include "core/NamePattern.h"
 #include "platform/IoErrorText.h"
+#include "platform/Parallel.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -12,7 +13,6 @@
 
 #include <exception>
 #include <stop_token>
-#include <thread>
 
 namespace {
 
@@ -35,7 +35,7 @@ std::optional<zembrot::FolderWalk> WalkFolderWhileWaiting(QWidget* parent,
     std::stop_source stop;
     {
         // Joined before anything it writes to goes out of scope.
-        std::jthread walker([&, token = stop.get_token()] {
+        const zembrot::WorkerThread walker([&, token = stop.get_token()] {
             try {
                 walk = zembrot::FilesBelowFolder(folder, pattern, token);
             } catch (...) {
