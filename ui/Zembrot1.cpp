@@ -314,6 +314,13 @@ void TForm1::connectHandlers() {
         connect(button, &QToolButton::clicked, this,
                 [this, button] { guarded([&] { SpeedButton16Click(button); }); });
     }
+    // The title's "*" belongs to a script's name, which the designed caption
+    // has none of.
+    connect(m_ui->Memo1->document(), &QTextDocument::modificationChanged, this,
+            [this](bool changed) {
+                if (!m_scriptFile.empty())
+                    setWindowModified(changed);
+            });
 }
 
 // The keys of a polished desktop program, each in its view: Ctrl+O and Ctrl+S
@@ -335,15 +342,14 @@ void TForm1::connectKeys() {
     key(this, QKeySequence(Qt::Key_F9), &TForm1::SpeedButton8Click);
     key(this, QKeySequence(Qt::CTRL | Qt::Key_Q), &TForm1::SpeedButton11Click);
 
-    const auto tip = showKeyInTip;
-    tip(m_ui->SpeedButton8, QKeySequence(Qt::Key_F9));
-    tip(m_ui->SpeedButton11, QKeySequence(Qt::CTRL | Qt::Key_Q));
-    tip(m_ui->SpeedButton1, QKeySequence(Qt::Key_Escape));
-    tip(m_ui->SpeedButton3, QKeySequence(Qt::Key_Insert));
-    tip(m_ui->SpeedButton2, QKeySequence(Qt::Key_Delete));
-    tip(m_ui->SpeedButton13, QKeySequence(Qt::Key_Escape));
-    tip(m_ui->SpeedButton15, QKeySequence(Qt::CTRL | Qt::Key_O));
-    tip(m_ui->SpeedButton21, m_ui->SpeedButton21->shortcut());
+    showKeyInTip(m_ui->SpeedButton8, QKeySequence(Qt::Key_F9));
+    showKeyInTip(m_ui->SpeedButton11, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    showKeyInTip(m_ui->SpeedButton1, QKeySequence(Qt::Key_Escape));
+    showKeyInTip(m_ui->SpeedButton3, QKeySequence(Qt::Key_Insert));
+    showKeyInTip(m_ui->SpeedButton2, QKeySequence(Qt::Key_Delete));
+    showKeyInTip(m_ui->SpeedButton13, QKeySequence(Qt::Key_Escape));
+    showKeyInTip(m_ui->SpeedButton15, QKeySequence(Qt::CTRL | Qt::Key_O));
+    showKeyInTip(m_ui->SpeedButton21, m_ui->SpeedButton21->shortcut());
     // The button asks for a file, as designed; the key saves to the script's own.
     m_ui->SpeedButton14->setToolTip(
         QStringLiteral("%1 (%2 saves to its own file)")
@@ -362,13 +368,6 @@ void TForm1::connectKeys() {
     }
 
     m_ui->Memo1->installEventFilter(this);
-    m_ui->Panel5->installEventFilter(this);
-    // The "*" belongs to a script's name, which the designed caption has none of.
-    connect(m_ui->Memo1->document(), &QTextDocument::modificationChanged, this,
-            [this](bool changed) {
-                if (!m_scriptFile.empty())
-                    setWindowModified(changed);
-            });
 }
 
 void TForm1::CtrlSKey() {
@@ -1057,6 +1056,8 @@ void TForm1::connectPreview() {
     connect(m_fileList, &QAbstractItemModel::rowsInserted, this, mayHaveChanged);
     connect(m_fileList, &QAbstractItemModel::rowsRemoved, this, mayHaveChanged);
     connect(m_fileList, &QAbstractItemModel::modelReset, this, mayHaveChanged);
+    // The warning keeps the height of its lines at the width it has.
+    m_ui->Panel5->installEventFilter(this);
 }
 
 void TForm1::SpeedButton21Click() {
@@ -1117,11 +1118,10 @@ void TForm1::updatePreview() {
     showPreviewWarning(QString::fromUtf8(warning));
 }
 
-// The warning line wraps; at the editor's least width it takes the most
-// lines, which the preview keeps room for, so that no line of it is cut.
+// The warning under the preview, shown only when there is one.
 void TForm1::showPreviewWarning(const QString& warning) {
     QLabel* label = m_ui->Label4;
-    if (label->text() == warning && label->isVisible() == !warning.isEmpty())
+    if (label->text() == warning && label->isHidden() == warning.isEmpty())
         return;
     label->setText(warning);
     // The label's name says what it is; a screen reader reads the warning
