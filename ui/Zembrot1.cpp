@@ -350,6 +350,9 @@ void TForm1::connectKeys() {
     showKeyInTip(m_ui->SpeedButton13, QKeySequence(Qt::Key_Escape));
     showKeyInTip(m_ui->SpeedButton15, QKeySequence(Qt::CTRL | Qt::Key_O));
     showKeyInTip(m_ui->SpeedButton21, m_ui->SpeedButton21->shortcut());
+    showKeyInTip(m_runPane->returnButton(), QKeySequence(Qt::Key_Escape));
+    if (auto* stop = m_runPane->toolbar()->findChild<QToolButton*>(QStringLiteral("SpeedButton23")))
+        showKeyInTip(stop, stop->shortcut());
     // The button asks for a file, as designed; the key saves to the script's own.
     m_ui->SpeedButton14->setToolTip(
         QStringLiteral("%1 (%2 saves to its own file)")

@@ -57,6 +57,7 @@ private slots:
     void keysReachTheBatch_data();
     void keysReachTheBatch();
     void escapeLeavesTheBatchRunning();
+    void paneGrowsTheWindowAndWorksAtItsSmallest();
     void jobsNameTheFailedFiles();
     void undoWhileJobsRun();
     void stopJobs();
@@ -353,6 +354,33 @@ void TestRunPane::escapeLeavesTheBatchRunning() {
     QVERIFY(child("Panel4")->isVisible());
 }
 
+// Shown from the designed size, the pane grows the window to room for the
+// output and its whole toolbar; made as small as it goes, every control of
+// the toolbar is still there.
+void TestRunPane::paneGrowsTheWindowAndWorksAtItsSmallest() {
+    createWindow();
+    QTRY_VERIFY(m_form->frameGeometry() != m_form->geometry());
+    run(QStringLiteral("sleep 100"), {file("a")});
+    QVERIFY(paneShown());
+    QWidget* toolbar = child("Panel8");
+    QTRY_VERIFY(m_form->width() >= std::max(600, toolbar->sizeHint().width()) &&
+                m_form->height() >= 420);
+    m_form->resize(1, 1);
+    QCOMPARE(m_form->size(), m_form->minimumSize());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (const QWidget* control : toolbar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->isHidden())
+            continue;
+        const QRect place(control->mapTo(m_form.get(), QPoint(0, 0)), control->size());
+        QVERIFY2(m_form->rect().contains(place), qPrintable(control->objectName()));
+        QVERIFY2(control->width() >= control->minimumSizeHint().width(),
+                 qPrintable(control->objectName()));
+    }
+    QVERIFY(child("Memo4")->height() > 0);
+    child<QAbstractButton>("SpeedButton23")->click();
+    QTRY_VERIFY(ended());
+}
+
 // ---- each file as a job ----
 
 // Three of twenty fail, each in its own way: the pane names exactly those,
@@ -443,19 +471,28 @@ void TestRunPane::stopJobs() {
 
 void TestRunPane::closeWhileRunning_data() {
     QTest::addColumn<RunningBatchAnswer>("answer");
+    QTest::addColumn<bool>("byKey"); // Ctrl+Q in the output, which the batch does not get
     QTest::addColumn<bool>("closed");
-    QTest::newRow("stop it and exit") << RunningBatchAnswer::Stop << true;
-    QTest::newRow("cancel") << RunningBatchAnswer::Cancel << false;
+    QTest::newRow("stop it and exit") << RunningBatchAnswer::Stop << false << true;
+    QTest::newRow("cancel") << RunningBatchAnswer::Cancel << false << false;
+    QTest::newRow("Ctrl+Q, stop it and exit") << RunningBatchAnswer::Stop << true << true;
+    QTest::newRow("Ctrl+Q, cancel") << RunningBatchAnswer::Cancel << true << false;
 }
 
 void TestRunPane::closeWhileRunning() {
     QFETCH(RunningBatchAnswer, answer);
+    QFETCH(bool, byKey);
     QFETCH(bool, closed);
     createWindow();
+    QApplication::setActiveWindow(m_form.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     run(QStringLiteral("sleep 100"), {file("a")});
     QTRY_VERIFY(status().startsWith(QStringLiteral("read up to file 1 of 1")));
     m_dialogs->batchAnswer = answer;
-    QCOMPARE(m_form->close(), closed);
+    if (byKey)
+        QTest::keyClick(child("Memo4"), Qt::Key_Q, Qt::ControlModifier);
+    else
+        QCOMPARE(m_form->close(), closed);
     QCOMPARE(m_dialogs->batchQuestions, QList<RunningBatchQuestion>{RunningBatchQuestion::Exit});
     QCOMPARE(m_form->isVisible(), !closed);
     QCOMPARE(ended(), closed);

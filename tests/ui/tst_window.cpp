@@ -366,6 +366,10 @@ void TestWindow::keysInTooltips_data() {
                              << "Insert Full Path and Name (Alt+1)";
     QTest::newRow("token 5") << "SpeedButton20"
                              << "Insert File Extenstion (Alt+5)";
+    QTest::newRow("batch run's Return") << "SpeedButton22"
+                                        << "Return to main menu (Esc)";
+    QTest::newRow("Stop") << "SpeedButton23"
+                          << "Stop the batch (Alt+S)";
     QTest::newRow("no key: the hint alone") << "SpeedButton7"
                                             << "Edit File List";
 }
