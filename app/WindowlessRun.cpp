@@ -5,9 +5,9 @@
 #include "app/ForegroundJobs.h"
 #include "core/Error.h"
 #include "engine/BatchRun.h"
+#include "engine/ScriptFile.h"
 #include "platform/Parallel.h"
 #include "platform/SystemLauncher.h"
-#include "ui/ScriptFile.h"
 
 #include <optional>
 #include <string>
@@ -20,8 +20,7 @@ namespace {
 std::string ScriptBytes(const CommandLine& line) {
     if (!line.scriptFile)
         return {};
-    const LoadedScript script = LoadScriptFile(*line.scriptFile);
-    return EncodeScript(WithCrLfLineBreaks(script.text), script.encoding).toStdString();
+    return zembrot::ReadScriptFile(*line.scriptFile).bytes;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/FileIo.h"
 #include "platform/FileReplacement.h"
 #include "platform/Folders.h"
+#include "platform/SystemError.h"
 #include "settings/SettingsValues.h"
 
 #include <algorithm>
@@ -108,7 +109,7 @@ void WriteSettings(const std::string& path, const Settings& settings) {
     // A file that exists but cannot be read is not replaced: its other
     // sections would be lost.
     if (const int error = ReadRegularFile(path, bytes, kMaxSettingsFileSize);
-        error != 0 && error != ENOENT)
+        error != 0 && error != kFileNotFoundError)
         throw Error(UnableToWriteText(path));
     ProfileFile file(std::move(bytes));
     WriteSettingsTo(file, settings);

@@ -2,15 +2,13 @@
 
 #include "core/DesignedTexts.h"
 #include "core/Error.h"
-#include "platform/FileIo.h"
+#include "engine/ScriptFile.h"
 #include "ui/Windows1252.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
-
-#include <cerrno>
 
 namespace {
 
@@ -21,22 +19,13 @@ std::string nativeName(const QString& fileName) {
     return QDir::toNativeSeparators(fileName).toStdString();
 }
 
-// UTF-8 decoding that keeps a leading byte order mark as a character, so a file
-// that starts with one is written back with it.
-QString decodeUtf8(const QByteArray& bytes, bool* valid) {
+// UTF-8 decoding that keeps every character, a U+FEFF at the start too (Qt
+// drops one there by default): the loader has already set a file's
+// byte-order mark apart, so any left is the text's own.
+QString decodeUtf8(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                      QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder(bytes);
-    if (valid)
-        *valid = !decoder.hasError() && text.toUtf8() == bytes;
-    return text;
-}
-
-// CR LF, a lone CR and a lone LF each become one "\n".
-QString joinLinesWithLf(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
+    return decoder(bytes);
 }
 
 } // namespace
@@ -46,36 +35,12 @@ LoadedScript LoadScriptFile(const QString& fileName) {
 }
 
 LoadedScript LoadScriptFile(const std::string& fileName) {
-    // Only a regular file is read: a pipe would wait for a writer, a device
-    // might never end.
-    std::string raw;
-    switch (zembrot::ReadRegularFile(fileName, raw, kMaxScriptFileSize)) {
-    case 0:
-        break;
-    case EFBIG:
-        throw zembrot::Error(std::string(zembrot::kScriptTooLargeText));
-    default:
-        throw zembrot::Error(zembrot::CannotOpenFileText(fileName));
-    }
-    QByteArray bytes = QByteArray::fromStdString(raw);
-
-    const qsizetype zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-
+    const zembrot::ScriptBytes bytes = zembrot::ReadScriptFile(fileName);
     LoadedScript script;
-    script.byteOrderMark = bytes.startsWith(kByteOrderMark);
-    if (script.byteOrderMark)
-        bytes.remove(0, kByteOrderMark.size());
-    bool utf8 = false;
-    QString text = decodeUtf8(bytes, &utf8);
-    if (utf8) {
-        script.encoding = ScriptEncoding::Utf8;
-    } else {
-        script.encoding = ScriptEncoding::Windows1252;
-        text = DecodeWindows1252(bytes);
-    }
-    script.text = joinLinesWithLf(std::move(text));
+    script.encoding = bytes.encoding;
+    script.byteOrderMark = bytes.byteOrderMark;
+    script.text = DecodeScript(QByteArray::fromStdString(bytes.bytes), bytes.encoding);
+    script.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return script;
 }
 
@@ -104,7 +69,7 @@ QByteArray EncodeScript(const QString& text, ScriptEncoding encoding) {
 QString DecodeScript(const QByteArray& bytes, ScriptEncoding encoding) {
     if (encoding == ScriptEncoding::Windows1252)
         return DecodeWindows1252(bytes);
-    return decodeUtf8(bytes, nullptr);
+    return decodeUtf8(bytes);
 }
 
 ScriptEncoding SaveScriptFile(const QString& fileName, const QString& scriptText,

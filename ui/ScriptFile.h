@@ -1,13 +1,15 @@
 #pragma once
 
+#include "core/ScriptBytes.h"
+
 #include <QByteArray>
 #include <QString>
 
-#include <cstddef>
 #include <string>
 
 // The encoding a script was read in; a new script is UTF-8.
-enum class ScriptEncoding { Utf8, Windows1252 };
+using ScriptEncoding = zembrot::ScriptEncoding;
+using zembrot::kMaxScriptFileSize;
 
 struct LoadedScript {
     QString text; // lines separated by "\n", no CR left
@@ -18,13 +20,7 @@ struct LoadedScript {
     bool byteOrderMark = false;
 };
 
-// The largest script file that loads, in bytes as stored.
-inline constexpr std::size_t kMaxScriptFileSize = 32758;
-
-// Loads a script file: CR LF, lone LF and lone CR all end a line, a zero byte
-// ends the text, a UTF-8 byte-order mark at the start is dropped. UTF-8, or
-// Windows-1252 when the bytes are not valid UTF-8.
-// Anything but a regular file is refused without waiting on it.
+// Loads a script file as zembrot::ReadScriptFile reads it, for the editor.
 // Throws zembrot::Error "Text greater than 32K" or "Cannot open file <name>".
 // The name is the file's bytes as the file system spells them.
 LoadedScript LoadScriptFile(const std::string& fileName);
