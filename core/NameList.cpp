@@ -10,9 +10,9 @@ namespace zembrot {
 
 namespace {
 
-// A name made absolute, in pieces: the folder, a "/" when the folder has none
-// at its end, and the name without its leading "./". An absolute name is its
-// own last piece.
+// A name made absolute, in pieces: the folder, a separator when the folder has
+// none at its end, and the name without its leading "./" (".\" on Windows).
+// An absolute name is its own last piece.
 struct AbsoluteParts {
     std::string_view folder;
     std::string_view slash;
@@ -20,13 +20,16 @@ struct AbsoluteParts {
     std::size_t size() const { return folder.size() + slash.size() + name.size(); }
 };
 
+constexpr char kSeparator = FolderSeparator();
+constexpr char kHere[] = {'.', kSeparator};
+
 AbsoluteParts PartsOf(std::string_view name, std::string_view currentFolder) {
     if (IsAbsolute(name))
         return {{}, {}, name};
-    while (name.size() > 2 && name.substr(0, 2) == "./")
+    while (name.size() > 2 && name.substr(0, 2) == std::string_view(kHere, 2))
         name.remove_prefix(2);
-    const bool slash = currentFolder.empty() || currentFolder.back() != '/';
-    return {currentFolder, slash ? "/" : "", name};
+    const bool slash = currentFolder.empty() || currentFolder.back() != kSeparator;
+    return {currentFolder, slash ? std::string_view(&kSeparator, 1) : std::string_view(), name};
 }
 
 } // namespace

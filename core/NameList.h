@@ -70,8 +70,9 @@ private:
     std::vector<std::size_t> m_ends; // one past the last byte of each name
 };
 
-// The name made absolute: a relative name goes after currentFolder and a "/",
-// without its leading "./", since a batch runs in another folder.
+// The name made absolute: a relative name goes after currentFolder and a
+// separator ("/", or "\" on Windows), without its leading "./" or ".\",
+// since a batch runs in another folder.
 std::string AbsoluteName(std::string_view name, std::string_view currentFolder);
 
 // Rows of a list (0 for its first name): a new order of all of them, or the

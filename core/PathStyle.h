@@ -8,8 +8,18 @@ namespace zembrot {
 // "\"; POSIX names with "/" only, where ":" and "\" are ordinary characters.
 enum class PathStyle { Dos, Posix };
 
-// The build is for POSIX systems; DOS-style names are still handled and tested.
+// The names of the system the program is built for; both styles are handled
+// and tested on every build.
+#if defined(_WIN32)
+inline constexpr PathStyle kNativePathStyle = PathStyle::Dos;
+#else
 inline constexpr PathStyle kNativePathStyle = PathStyle::Posix;
+#endif
+
+// The separator a folder's name ends in, and that joins a name to its folder.
+constexpr char FolderSeparator(PathStyle style = kNativePathStyle) {
+    return style == PathStyle::Dos ? '\\' : '/';
+}
 
 // Whether a name is absolute, so that it names the same file from any folder:
 // "/..." in POSIX style; a drive and its root ("C:\...") or a network share

@@ -2,7 +2,9 @@
 
 namespace zembrot {
 
-// Owns an open file descriptor and closes it on every way out of a scope.
+// Owns an open file and closes it on every way out of a scope: a file
+// descriptor on POSIX, a handle's value on Windows (whose kernel handles fit
+// in 32 bits, so that 32- and 64-bit programs can share them).
 class FileDescriptor final {
 public:
     FileDescriptor() = default;
@@ -17,7 +19,7 @@ public:
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
 
-    // Closes now and returns 0 or the errno of the failure: a failing close may
+    // Closes now and returns 0 or the system's error number: a failing close may
     // report a write that was lost (NFS, quotas), so writers look at it.
     int close();
 

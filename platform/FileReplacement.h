@@ -69,8 +69,9 @@ public:
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    // Opens the new contents of the file at path. Returns 0 or the errno of the
-    // failure: EISDIR for a folder, EACCES for another special file.
+    // Opens the new contents of the file at path. Returns 0 or the system's
+    // error number: EISDIR for a folder and EACCES for another special file
+    // on POSIX, ERROR_ACCESS_DENIED for both on Windows.
     int open(const std::string& path, const Options& options);
     Way way() const { return m_way; }
 
@@ -104,7 +105,7 @@ private:
 };
 
 // Replaces the file's contents as a FileReplacement does, flushed to disk
-// before the rename. Returns 0 or the errno of the failure; no temporary file
+// before the rename. Returns 0 or the system's error number; no temporary file
 // is left behind.
 int ReplaceFileBytes(const std::string& path, std::string_view bytes);
 

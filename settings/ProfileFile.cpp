@@ -1,14 +1,16 @@
 #include "settings/ProfileFile.h"
 
 #include "core/Ascii.h"
+#include "core/PathStyle.h"
 
 #include <cstddef>
 
 namespace zembrot {
 namespace {
 
-// The line end of a new file: LF, as POSIX text files end their lines.
-constexpr std::string_view kNativeLineEnd = "\n";
+// The line end of a new file: LF, as POSIX text files end their lines, or
+// CR LF on Windows.
+constexpr std::string_view kNativeLineEnd = kNativePathStyle == PathStyle::Dos ? "\r\n" : "\n";
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';

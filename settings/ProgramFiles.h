@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/PathStyle.h"
+
 #include <optional>
 #include <string>
 
 namespace zembrot {
 
-// Where the program keeps its own files. Folders end in "/".
+// Where the program keeps its own files. Folders end in their separator.
 struct ProgramFiles {
     std::string settingsFile;     // ZEMBROT.INI
     std::string programDirectory; // the run file RUN_BAT.BAT and the default "Script"
@@ -17,7 +19,8 @@ ProgramFiles FilesBesideProgram(const std::string& programFolder);
 
 // What the choice of folders rests on, as found on the running system.
 struct ProgramFacts {
-    std::optional<std::string> programFolder; // the executable's folder, ending in "/"
+    PathStyle style = kNativePathStyle;       // how the system's names are written
+    std::optional<std::string> programFolder; // the executable's folder, ending in its separator
     bool programFolderWritable = false;
     bool installed =
         false; // "../share/applications/<application ID>.desktop" lies beside the folder
@@ -25,10 +28,13 @@ struct ProgramFacts {
     std::optional<std::string> stateHome;   // $XDG_STATE_HOME, when set
     std::optional<std::string> home;        // $HOME, when set
     std::optional<std::string> accountHome; // the home folder of the user's account
+    // Windows' folder for each user's program settings (%APPDATA%); none on POSIX.
+    std::optional<std::string> applicationData;
 };
 
 // Beside the program when its folder is writable and it was not installed,
-// with the file dialogs starting there too; otherwise
+// with the file dialogs starting there too; otherwise, on Windows, both in
+// %APPDATA%\zembrot\, and on POSIX
 // $XDG_CONFIG_HOME/zembrot/ZEMBROT.INI (default ~/.config) and
 // $XDG_STATE_HOME/zembrot/ (default ~/.local/state), with the file dialogs
 // starting in the home folder (the state folder when there is no home). A variable that is empty or

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -56,6 +57,15 @@ std::optional<std::string> CurrentFolder() {
 std::optional<std::string> AccountHomeFolder() {
     const passwd* account = ::getpwuid(::getuid());
     return account && account->pw_dir ? std::optional<std::string>(account->pw_dir) : std::nullopt;
+}
+
+std::optional<std::string> ApplicationDataFolder() {
+    return std::nullopt;
+}
+
+std::optional<std::string> EnvironmentVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
 bool IsWritableFolder(const std::string& folder) {

@@ -122,6 +122,35 @@ void ProgramFilesTest::rules_data() {
         << With(With(Facts(program, true, false), &F::home, std::nullopt), &F::accountHome,
                 std::nullopt)
         << beside;
+
+    // On Windows: beside the program, or both in %APPDATA%\zembrot\.
+    const auto windows = [](std::optional<std::string> folder, bool writable,
+                            std::optional<std::string> appData) {
+        ProgramFacts facts;
+        facts.style = zembrot::PathStyle::Dos;
+        facts.programFolder = std::move(folder);
+        facts.programFolderWritable = writable;
+        facts.applicationData = std::move(appData);
+        return facts;
+    };
+    const std::string roaming = "C:\\Users\\ann\\AppData\\Roaming";
+    const QByteArray inAppData = "C:\\Users\\ann\\AppData\\Roaming\\zembrot\\ZEMBROT.INI\n"
+                                 "C:\\Users\\ann\\AppData\\Roaming\\zembrot\\\n"
+                                 "C:\\Program Files\\Zembrot\\\n";
+    QTest::newRow("Windows, writable folder: beside the program")
+        << windows("C:\\Zembrot\\", true, roaming)
+        << QByteArray("C:\\Zembrot\\ZEMBROT.INI\nC:\\Zembrot\\\nC:\\Zembrot\\\n");
+    QTest::newRow("Windows, folder the user cannot write: %APPDATA%\\zembrot")
+        << windows("C:\\Program Files\\Zembrot\\", false, roaming) << inAppData;
+    QTest::newRow("Windows, %APPDATA% with a separator at its end")
+        << windows("C:\\Program Files\\Zembrot\\", false, roaming + "\\\\") << inAppData;
+    QTest::newRow("Windows, a relative %APPDATA% is none")
+        << windows("C:\\Program Files\\Zembrot\\", false, "Roaming") << QByteArray("none\n");
+    QTest::newRow("Windows, no %APPDATA%: never the root or the current folder")
+        << windows("C:\\Program Files\\Zembrot\\", false, std::nullopt) << QByteArray("none\n");
+    QTest::newRow("Windows, the XDG folders mean nothing")
+        << With(windows(std::nullopt, true, std::nullopt), &F::configHome, "/cfg")
+        << QByteArray("none\n");
 }
 
 void ProgramFilesTest::rules() {
