@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Names between the program's UTF-8 and Windows' UTF-16, the code page of a
 // batch, and the paths the file calls are given.
+#include "platform/BatchCodePage.h"
 #include "platform/win32/LongPath.h"
 #include "platform/win32/Utf16.h"
 #include "tests/plain/PlainTest.h"
@@ -102,4 +103,27 @@ PLAIN_TEST(LongPathsKeepEveryPart) {
     CHECK_EQUAL(FileCallPath(path, wide), 0);
     CHECK_EQUAL(wide, L"\\\\?\\" + *Widen(path));
     CHECK_EQUAL(FullPath(L"C:\\W\\."), std::wstring(L"C:\\W"));
+}
+
+PLAIN_TEST(TheBatchIsInTheConsolesCodePage) {
+    // The tests run under LC_ALL=C.UTF-8, which gives Wine's programs the OEM
+    // code page 437 of the United States.
+    CHECK_EQUAL(zembrot::BatchCodePage(), 437u);
+    struct Case {
+        const char* name;
+        std::string utf8;
+        std::optional<std::string> batch;
+    };
+    const Case cases[] = {
+        {"ASCII as it is", "copy \"$1\" D:\\", "copy \"$1\" D:\\"},
+        {"e acute", "caf\xC3\xA9", "caf\x82"},
+        {"box drawing, which 437 has", "\xE2\x94\x80", "\xC4"},
+        {"Japanese, which 437 lacks", "\xE6\x97\xA5", std::nullopt},
+        {"the euro sign, which 437 lacks", "\xE2\x82\xAC", std::nullopt},
+        {"not UTF-8", "caf\xE9", std::nullopt},
+    };
+    for (const Case& row : cases) {
+        const plain::Row current(row.name);
+        CHECK_EQUAL(zembrot::InBatchCodePage(row.utf8), row.batch);
+    }
 }
