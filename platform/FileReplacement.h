@@ -107,6 +107,15 @@ private:
 // Replaces the file's contents as a FileReplacement does, flushed to disk
 // before the rename. Returns 0 or the system's error number; no temporary file
 // is left behind.
-int ReplaceFileBytes(const std::string& path, std::string_view bytes);
+inline int ReplaceFileBytes(const std::string& path, std::string_view bytes) {
+    FileReplacement file;
+    if (const int error = file.open(path, {}))
+        return error;
+    if (const int error = file.reserve(bytes.size()))
+        return error;
+    if (const int error = file.write(bytes))
+        return error;
+    return file.commit();
+}
 
 } // namespace zembrot

@@ -349,15 +349,4 @@ int FileReplacement::commit() {
     return 0;
 }
 
-int ReplaceFileBytes(const std::string& path, std::string_view bytes) {
-    FileReplacement file;
-    if (const int error = file.open(path, {}))
-        return error;
-    if (const int error = file.reserve(bytes.size()))
-        return error;
-    if (const int error = file.write(bytes))
-        return error;
-    return file.commit();
-}
-
 } // namespace zembrot
