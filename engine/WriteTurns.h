@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 
 namespace zembrot {
 
@@ -25,10 +28,15 @@ public:
 
 private:
     std::size_t m_blocks;
-    // One flag per block, so that passing the turn wakes only the thread
-    // waiting for it.
+    // One flag per block, which its thread spins on for a moment before it
+    // sleeps on it, so that passing the turn wakes only the thread waiting
+    // for it. Where std::atomic's wait loses wake-ups (mingw-w64), the thread
+    // sleeps on the condition of its block's slot instead: the blocks being
+    // waited for at once are consecutive and fewer than the slots.
     std::unique_ptr<std::atomic<unsigned char>[]> m_mayWrite;
     std::atomic<bool> m_stopped{false};
+    std::mutex m_lock;
+    std::array<std::condition_variable, 16> m_passed;
 };
 
 } // namespace zembrot
