@@ -1,5 +1,6 @@
 #include "core/NameList.h"
 
+#include "core/Ascii.h"
 #include "core/PathStyle.h"
 
 #include <algorithm>
@@ -20,22 +21,42 @@ struct AbsoluteParts {
     std::size_t size() const { return folder.size() + slash.size() + name.size(); }
 };
 
-constexpr char kSeparator = FolderSeparator();
-constexpr char kHere[] = {'.', kSeparator};
+constexpr char kPosixSeparator = '/';
+constexpr char kDosSeparator = '\\';
 
-AbsoluteParts PartsOf(std::string_view name, std::string_view currentFolder) {
-    if (IsAbsolute(name))
+bool HasDrive(std::string_view name) {
+    return name.size() >= 2 && name[1] == ':';
+}
+
+bool SameDrive(std::string_view a, std::string_view b) {
+    return HasDrive(a) && HasDrive(b) && AsciiLower(a[0]) == AsciiLower(b[0]);
+}
+
+AbsoluteParts PartsOf(std::string_view name, std::string_view currentFolder, PathStyle style) {
+    if (IsAbsolute(name, style))
         return {{}, {}, name};
-    while (name.size() > 2 && name.substr(0, 2) == std::string_view(kHere, 2))
+    const bool dos = style == PathStyle::Dos;
+    const std::string_view separator(dos ? &kDosSeparator : &kPosixSeparator, 1);
+    // DOS names may lack only part of a full path: "\x" its drive, "C:x" the
+    // current folder of its drive (taken as its root when that is another
+    // drive than the current folder's).
+    if (dos && !name.empty() && IsFolderSeparator(name[0], style))
+        return {currentFolder.substr(0, HasDrive(currentFolder) ? 2 : 0), {}, name};
+    if (dos && HasDrive(name)) {
+        if (!SameDrive(name, currentFolder))
+            return {name.substr(0, 2), separator, name.substr(2)};
         name.remove_prefix(2);
-    const bool slash = currentFolder.empty() || currentFolder.back() != kSeparator;
-    return {currentFolder, slash ? std::string_view(&kSeparator, 1) : std::string_view(), name};
+    }
+    while (name.size() > 2 && name[0] == '.' && IsFolderSeparator(name[1], style))
+        name.remove_prefix(2);
+    const bool slash = currentFolder.empty() || !IsFolderSeparator(currentFolder.back(), style);
+    return {currentFolder, slash ? separator : std::string_view(), name};
 }
 
 } // namespace
 
-std::string AbsoluteName(std::string_view name, std::string_view currentFolder) {
-    const AbsoluteParts parts = PartsOf(name, currentFolder);
+std::string AbsoluteName(std::string_view name, std::string_view currentFolder, PathStyle style) {
+    const AbsoluteParts parts = PartsOf(name, currentFolder, style);
     std::string absolute;
     absolute.reserve(parts.size());
     absolute.append(parts.folder).append(parts.slash).append(parts.name);
@@ -53,7 +74,7 @@ void NameList::push_back(std::string_view name) {
 }
 
 void NameList::pushAbsolute(std::string_view name, std::string_view currentFolder) {
-    const AbsoluteParts parts = PartsOf(name, currentFolder);
+    const AbsoluteParts parts = PartsOf(name, currentFolder, kNativePathStyle);
     m_bytes.append(parts.folder).append(parts.slash).append(parts.name);
     m_ends.push_back(m_bytes.size());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PathStyle.h"
+
 #include <cstddef>
 #include <span>
 #include <string>
@@ -73,7 +75,10 @@ private:
 // The name made absolute: a relative name goes after currentFolder and a
 // separator ("/", or "\" on Windows), without its leading "./" or ".\",
 // since a batch runs in another folder.
-std::string AbsoluteName(std::string_view name, std::string_view currentFolder);
+// DOS names that lack only their drive ("\x") or their folder ("C:x") are
+// completed as Windows completes them.
+std::string AbsoluteName(std::string_view name, std::string_view currentFolder,
+                         PathStyle style = kNativePathStyle);
 
 // Rows of a list (0 for its first name): a new order of all of them, or the
 // ones to keep, in the order to keep them.
