@@ -128,6 +128,8 @@ struct Run {
 };
 
 // The process's open descriptors and threads, to see that a run leaves none behind.
+// A thread that has been joined may still be listed in /proc/self/task for a
+// moment while the kernel ends it: the counts are compared with QTRY_COMPARE.
 QStringList OpenDescriptors() {
     return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
 }
@@ -577,7 +579,7 @@ void TestBatchRun::ioErrors() {
     QCOMPARE(run.launcher.launched, QStringList());
     QCOMPARE(run.batchFilePath, path);
     // No thread, no descriptor and no new file left behind; the old batch whole.
-    QCOMPARE(ThreadCount(), threads);
+    QTRY_COMPARE(ThreadCount(), threads);
     QCOMPARE(OpenDescriptors(), descriptors);
     QCOMPARE(Entries(m_dir->path()).filter(QRegularExpression("^\\.")), QStringList());
     QCOMPARE(readAll(m_programDir + "old.bat"), QByteArray("the old batch\n"));
@@ -606,7 +608,7 @@ void TestBatchRun::noWriteAfterTheClose() {
              }),
              QString("the list changed"));
     // Every thread of the run has ended, so none can write after the close.
-    QCOMPARE(ThreadCount(), threads);
+    QTRY_COMPARE(ThreadCount(), threads);
     QVERIFY(g_writes > 0);
     QCOMPARE(g_writesAfterClose.load(), 0);
     QCOMPARE(OpenDescriptors(), descriptors);
@@ -655,7 +657,7 @@ void TestBatchRun::everyFailedWriteLeavesTheOldBatch() {
         QCOMPARE(WriteCatching(path, script, names, options), QString("Disk full"));
         QCOMPARE(readAll(path), old);
         QCOMPARE(Entries(m_dir->path()), QStringList{"run.bat"});
-        QCOMPARE(ThreadCount(), threadsBefore);
+        QTRY_COMPARE(ThreadCount(), threadsBefore);
         QCOMPARE(OpenDescriptors(), descriptors);
     }
     g_unnamed = 0;
