@@ -5,6 +5,7 @@
 #include "core/Error.h"
 #include "platform/FileDescriptor.h"
 #include "platform/win32/Handles.h"
+#include "platform/win32/Interpreter.h"
 #include "platform/win32/LongPath.h"
 #include "platform/win32/Utf16.h"
 
@@ -18,18 +19,6 @@ namespace {
 // before the batch's first line.
 constexpr std::size_t kMaxWorkingFolder = MAX_PATH - 2;
 
-// cmd.exe from the system folder: never from %ComSpec% or the PATH, which
-// the environment or the batch's folder could supply.
-std::wstring SystemInterpreter() {
-    const UINT size = GetSystemDirectoryW(nullptr, 0);
-    std::wstring folder(size, L'\0');
-    const UINT length = GetSystemDirectoryW(folder.data(), size);
-    if (length == 0 || length >= size)
-        return {};
-    folder.resize(length);
-    return folder + L"\\cmd.exe";
-}
-
 // The batch as cmd.exe is given it: the interpreter, its command line and the
 // folder it runs in.
 struct CmdCommand {
@@ -38,11 +27,6 @@ struct CmdCommand {
     std::wstring folder;
 };
 
-// /d skips the AutoRun commands of the registry; /v:off starts without
-// delayed expansion, whatever the registry says, as the escaping of names
-// assumes (a batch turns it on with its own setlocal line); with /s cmd.exe
-// strips only the outer pair of quotes, so a path holding blanks, "&", "(" or
-// "%" stays one quoted word.
 CmdCommand CommandFor(const std::string& batchFile, const std::string& shell,
                       const Error& failure) {
     const std::optional<std::wstring> given = win32::Widen(batchFile);
@@ -68,13 +52,13 @@ CmdCommand CommandFor(const std::string& batchFile, const std::string& shell,
     if (command.folder.size() > kMaxWorkingFolder)
         throw failure;
     if (shell.empty()) {
-        command.interpreter = SystemInterpreter();
+        command.interpreter = win32::SystemInterpreter();
     } else if (const std::optional<std::wstring> wide = win32::Widen(shell)) {
         command.interpreter = *wide;
     }
     if (command.interpreter.empty())
         throw failure;
-    command.commandLine = L"\"" + command.interpreter + L"\" /d /v:off /s /c \"\"" + full + L"\"\"";
+    command.commandLine = win32::BatchCommandLine(command.interpreter, full);
     return command;
 }
 
@@ -114,6 +98,10 @@ void SystemLauncher::launch(const std::string& batchFile) {
         throw failure;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+}
+
+bool SystemLauncher::opensTerminal() const {
+    return m_options.useTerminal;
 }
 
 int SystemLauncher::runInForeground(const std::string& batchFile) {

@@ -1,0 +1,389 @@
+// SPDX-License-Identifier: MIT
+#include "platform/BatchJobs.h"
+
+#include "core/DesignedTexts.h"
+#include "core/Error.h"
+#include "platform/FileDescriptor.h"
+#include "platform/FileIo.h"
+#include "platform/win32/Handles.h"
+#include "platform/win32/Interpreter.h"
+#include "platform/win32/LongPath.h"
+#include "platform/win32/Utf16.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace zembrot {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using win32::DescriptorOf;
+using win32::HandleOf;
+
+// How long one poll may go on while jobs keep ending, so that a run of many
+// short jobs does not hold up the window's other events.
+constexpr std::chrono::milliseconds kPollBudget{5};
+constexpr std::size_t kReadPerJob = std::size_t{256} << 10;
+
+// A handle owned here, closed on every way out.
+class Owned final {
+public:
+    Owned() = default;
+    explicit Owned(HANDLE handle)
+        : m_handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
+    ~Owned() { reset(); }
+    Owned(Owned&& other) noexcept
+        : m_handle(std::exchange(other.m_handle, nullptr)) {}
+    Owned& operator=(Owned&& other) noexcept {
+        if (this != &other) {
+            reset();
+            m_handle = std::exchange(other.m_handle, nullptr);
+        }
+        return *this;
+    }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+
+    HANDLE get() const { return m_handle; }
+    bool valid() const { return m_handle != nullptr; }
+    void reset() {
+        if (m_handle)
+            CloseHandle(m_handle);
+        m_handle = nullptr;
+    }
+
+private:
+    HANDLE m_handle = nullptr;
+};
+
+// A running job: cmd.exe reading the block from a file of its own, in a job
+// object that holds every process it starts, so that Stop ends them all.
+struct Job {
+    std::size_t file = 0;
+    Owned group;   // the job object
+    Owned process; // cmd.exe
+    Owned output;  // the read end of its pipe
+    std::wstring blockFile;
+    bool outputClosed = false;
+    bool stopAsked = false;
+    std::string kept;
+    std::uint64_t dropped = 0;
+    Clock::time_point start;
+
+    ~Job() {
+        // Closing the job object ends whatever of it is left.
+        group.reset();
+        process.reset();
+        if (!blockFile.empty())
+            DeleteFileW(blockFile.c_str());
+    }
+};
+
+// A file of its own in the temporary folder, holding the block: cmd.exe reads
+// a batch only from a file, by its name.
+int WriteBlockFile(HANDLE batch, std::uint64_t begin, std::uint64_t end, std::wstring& name) {
+    std::wstring folder(MAX_PATH + 1, L'\0');
+    const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+    if (length == 0 || length > folder.size())
+        return win32::LastError();
+    folder.resize(length);
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = folder + L"zembrot-job-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+               std::to_wstring(++counter) + L".bat";
+        const FileDescriptor block(
+            DescriptorOf(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_TEMPORARY, nullptr)));
+        if (!block.valid()) {
+            if (GetLastError() == ERROR_FILE_EXISTS)
+                continue;
+            name.clear();
+            return win32::LastError();
+        }
+        char buffer[65536];
+        for (std::uint64_t at = begin; at < end;) {
+            const auto want = static_cast<DWORD>(std::min<std::uint64_t>(sizeof buffer, end - at));
+            OVERLAPPED where{};
+            where.Offset = static_cast<DWORD>(at);
+            where.OffsetHigh = static_cast<DWORD>(at >> 32);
+            DWORD got = 0;
+            if (!ReadFile(batch, buffer, want, &got, &where))
+                return win32::LastError();
+            if (got == 0)
+                return ERROR_HANDLE_EOF; // the batch file shrank under the run
+            if (const int error = WriteAll(block.get(), {buffer, got}))
+                return error;
+            at += got;
+        }
+        return 0;
+    }
+    name.clear();
+    return ERROR_FILE_EXISTS;
+}
+
+class Win32BatchJobs final : public BatchJobs {
+public:
+    Win32BatchJobs(const std::string& batchFile, std::vector<std::uint64_t> blockEnds,
+                   const BatchJobsOptions& options);
+    ~Win32BatchJobs() override = default;
+    Win32BatchJobs(const Win32BatchJobs&) = delete;
+    Win32BatchJobs& operator=(const Win32BatchJobs&) = delete;
+
+    // Windows' pipes give no descriptor to wait on: the timer drives the run.
+    int eventFd() const override { return -1; }
+    JobsActivity poll() override;
+    void stop() override;
+    bool stopped() const override { return m_stopping; }
+    JobCounts counts() const override;
+    std::chrono::nanoseconds elapsed() const override;
+
+private:
+    bool finished() const { return m_running.empty() && (m_stopping || m_next == m_ends.size()); }
+    int startNext();
+    void startMore();
+    void readOutput(Job& job, std::size_t limit) const;
+    bool endIfDone(Job& job);
+    void addEnded(JobResult result);
+
+    Owned m_batch;
+    std::wstring m_folder;
+    std::wstring m_interpreter;
+    std::vector<JobResult> m_ended; // since the last poll
+    std::vector<std::uint64_t> m_ends;
+    BatchJobsOptions m_options;
+    std::vector<std::unique_ptr<Job>> m_running;
+    std::size_t m_next = 0;
+    std::size_t m_succeeded = 0;
+    std::size_t m_failed = 0;
+    bool m_stopping = false;
+    Clock::time_point m_start;
+    std::optional<Clock::time_point> m_finishedAt;
+};
+
+Win32BatchJobs::Win32BatchJobs(const std::string& batchFile, std::vector<std::uint64_t> blockEnds,
+                               const BatchJobsOptions& options)
+    : m_ends(std::move(blockEnds))
+    , m_options(options) {
+    const Error failure(UnableToRunText(batchFile));
+    std::wstring path;
+    if (win32::FileCallPath(batchFile, path) != 0)
+        throw failure;
+    m_batch = Owned(CreateFileW(path.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    // The blocks must be this file's: in a batch written anew since, they
+    // would cut other lines.
+    if (!m_batch.valid() || GetFileType(m_batch.get()) != FILE_TYPE_DISK ||
+        !GetFileSizeEx(m_batch.get(), &size) || !std::is_sorted(m_ends.begin(), m_ends.end()) ||
+        (m_ends.empty() ? size.QuadPart != 0
+                        : m_ends.back() != static_cast<std::uint64_t>(size.QuadPart)))
+        throw failure;
+    const std::wstring full = win32::FullPath(*win32::Widen(batchFile));
+    const std::size_t slash = full.find_last_of(L'\\');
+    m_folder = full.substr(0, slash == 2 ? 3 : slash);
+    m_interpreter = win32::SystemInterpreter();
+    if (m_options.interpreter != "/bin/sh" && !m_options.interpreter.empty())
+        m_interpreter = win32::Widen(m_options.interpreter).value_or(std::wstring());
+    if (m_interpreter.empty())
+        throw failure;
+    m_options.parallel = std::max<std::size_t>(m_options.parallel, 1);
+    m_start = Clock::now();
+    // A shell that cannot be started at all is the run's failure, not the first file's.
+    if (!m_ends.empty() && startNext() != 0)
+        throw failure;
+    startMore();
+}
+
+int Win32BatchJobs::startNext() {
+    const std::size_t file = m_next++;
+    const std::uint64_t begin = file == 0 ? 0 : m_ends[file - 1];
+    auto job = std::make_unique<Job>();
+    job->file = file;
+    int error = WriteBlockFile(m_batch.get(), begin, m_ends[file], job->blockFile);
+
+    // Only the job's own ends of its pipe and of NUL are inherited: they are
+    // made inheritable here and closed here once it has them.
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    Owned input;
+    Owned writer;
+    if (error == 0 && !CreatePipe(&readEnd, &writeEnd, &inherited, 0))
+        error = win32::LastError();
+    if (error == 0) {
+        job->output = Owned(readEnd);
+        writer = Owned(writeEnd);
+        SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+        input = Owned(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherited, OPEN_EXISTING, 0, nullptr));
+        job->group = Owned(CreateJobObjectW(nullptr, nullptr));
+        if (!input.valid() || !job->group.valid())
+            error = win32::LastError();
+    }
+    if (error == 0) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        SetInformationJobObject(job->group.get(), JobObjectExtendedLimitInformation, &limits,
+                                sizeof limits);
+        std::wstring commandLine = win32::BatchCommandLine(m_interpreter, job->blockFile);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = input.get();
+        startup.hStdOutput = writer.get();
+        startup.hStdError = writer.get();
+        PROCESS_INFORMATION process{};
+        // A console of its own without a window: Ctrl+C in the program's
+        // console does not reach the jobs, which the program stops itself.
+        job->start = Clock::now();
+        if (!CreateProcessW(m_interpreter.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                            CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP, nullptr,
+                            m_folder.c_str(), &startup, &process)) {
+            error = win32::LastError();
+        } else {
+            job->process = Owned(process.hProcess);
+            AssignProcessToJobObject(job->group.get(), process.hProcess);
+            ResumeThread(process.hThread);
+            CloseHandle(process.hThread);
+        }
+    }
+    if (error != 0) {
+        JobResult result;
+        result.file = file;
+        result.status = {ProcessStatus::Kind::NotStarted, error};
+        addEnded(std::move(result));
+        return error;
+    }
+    m_running.push_back(std::move(job));
+    return 0;
+}
+
+void Win32BatchJobs::startMore() {
+    while (!m_stopping && m_running.size() < m_options.parallel && m_next < m_ends.size())
+        startNext();
+}
+
+void Win32BatchJobs::readOutput(Job& job, std::size_t limit) const {
+    char buffer[65536];
+    while (limit > 0 && !job.outputClosed) {
+        // Only what is there is read: a read of an empty pipe would wait.
+        DWORD available = 0;
+        if (!PeekNamedPipe(job.output.get(), nullptr, 0, nullptr, &available, nullptr)) {
+            job.outputClosed = true; // no process can write to it any more
+            job.output.reset();
+            return;
+        }
+        if (available == 0)
+            return;
+        DWORD got = 0;
+        const auto want =
+            static_cast<DWORD>(std::min({sizeof buffer, limit, std::size_t{available}}));
+        if (!ReadFile(job.output.get(), buffer, want, &got, nullptr) || got == 0) {
+            job.outputClosed = true;
+            job.output.reset();
+            return;
+        }
+        limit -= got;
+        job.kept.append(buffer, got);
+        // The last bytes are kept; they are cut only now and then, so that
+        // a job printing without end costs no more than one that does not.
+        if (job.kept.size() > 2 * m_options.maxOutput) {
+            const std::size_t cut = job.kept.size() - m_options.maxOutput;
+            job.kept.erase(0, cut);
+            job.dropped += cut;
+        }
+    }
+}
+
+bool Win32BatchJobs::endIfDone(Job& job) {
+    if (WaitForSingleObject(job.process.get(), 0) != WAIT_OBJECT_0)
+        return false;
+    DWORD exitCode = 0;
+    GetExitCodeProcess(job.process.get(), &exitCode);
+    JobResult result;
+    result.file = job.file;
+    result.status = job.stopAsked
+                        ? ProcessStatus{ProcessStatus::Kind::Killed, 0}
+                        : ProcessStatus{ProcessStatus::Kind::Exited, static_cast<int>(exitCode)};
+    // What the job wrote before it ended; a command it left running that
+    // still holds the pipe ends with it, as the job object closes.
+    readOutput(job, kReadPerJob);
+    if (job.kept.size() > m_options.maxOutput) {
+        const std::size_t cut = job.kept.size() - m_options.maxOutput;
+        job.kept.erase(0, cut);
+        job.dropped += cut;
+    }
+    result.output = std::move(job.kept);
+    result.droppedOutput = job.dropped;
+    result.elapsed = Clock::now() - job.start;
+    addEnded(std::move(result));
+    return true;
+}
+
+void Win32BatchJobs::addEnded(JobResult result) {
+    if (result.status.succeeded())
+        ++m_succeeded;
+    else
+        ++m_failed;
+    m_ended.push_back(std::move(result));
+}
+
+JobsActivity Win32BatchJobs::poll() {
+    const Clock::time_point begin = Clock::now();
+    for (;;) {
+        const std::size_t endedBefore = m_ended.size();
+        std::erase_if(m_running, [&](const std::unique_ptr<Job>& job) {
+            readOutput(*job, kReadPerJob);
+            return endIfDone(*job);
+        });
+        startMore();
+        if (m_ended.size() == endedBefore || Clock::now() - begin >= kPollBudget)
+            break;
+    }
+    if (finished() && !m_finishedAt)
+        m_finishedAt = Clock::now();
+    JobsActivity activity;
+    activity.ended = std::move(m_ended);
+    m_ended.clear();
+    activity.counts = counts();
+    activity.finished = finished();
+    return activity;
+}
+
+// Windows has no SIGTERM for a batch: its whole job object is ended at once.
+void Win32BatchJobs::stop() {
+    if (m_stopping)
+        return;
+    m_stopping = true;
+    for (const std::unique_ptr<Job>& job : m_running) {
+        job->stopAsked = true;
+        TerminateJobObject(job->group.get(), 1);
+    }
+}
+
+JobCounts Win32BatchJobs::counts() const {
+    JobCounts counts;
+    counts.total = m_ends.size();
+    counts.succeeded = m_succeeded;
+    counts.failed = m_failed;
+    counts.running = m_running.size();
+    counts.waiting = m_ends.size() - m_next;
+    return counts;
+}
+
+std::chrono::nanoseconds Win32BatchJobs::elapsed() const {
+    return (m_finishedAt ? *m_finishedAt : Clock::now()) - m_start;
+}
+
+} // namespace
+
+std::unique_ptr<BatchJobs> StartBatchJobs(const std::string& batchFile,
+                                          std::vector<std::uint64_t> blockEnds,
+                                          const BatchJobsOptions& options) {
+    return std::make_unique<Win32BatchJobs>(batchFile, std::move(blockEnds), options);
+}
+
+} // namespace zembrot
