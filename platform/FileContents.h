@@ -26,13 +26,13 @@ public:
     FileContents& operator=(const FileContents&) = delete;
 
     // Each takes the bytes from where the descriptor stands (0 for a file it
-    // opens). Returns 0 or the errno of the failure.
+    // opens). Returns 0 or the system's error number.
     int open(int fd);
     int openFile(const std::string& path);
     int openStandardInput();
     std::uint64_t size() const { return m_size; }
     // Reads bytes [offset, offset + into.size()) into `into`, which must lie
-    // within size(). Returns 0, kShorter, or the errno of the failure.
+    // within size(). Returns 0, kShorter, or the system's error number.
     int read(std::uint64_t offset, std::span<char> into) const;
     // The bytes, when they are in memory (read from a pipe): no read needed.
     const std::string* inMemory() const { return m_file.valid() ? nullptr : &m_read; }

@@ -12,12 +12,14 @@
 namespace zembrot {
 
 // Reserves blocks for bytes [offset, offset + length) of the file: returns 0 or
-// the errno of the failure (EOPNOTSUPP where the file system cannot). With
-// keepSize the file's size stays as it is, else it grows to cover them.
+// the system's error number (EOPNOTSUPP, on Windows ERROR_NOT_SUPPORTED, where
+// the file system cannot). With keepSize the file's size stays as it is, else
+// it grows to cover them.
 int ReserveBlocks(int fd, std::uint64_t offset, std::uint64_t length, bool keepSize);
 // Opens a new file without a name in the open folder: a descriptor, or minus
 // the errno of the failure (EOPNOTSUPP, EISDIR or EINVAL where the file system
-// has no such files).
+// has no such files). Windows has none: there a new file is deleted with its
+// handle until commit() keeps it, and this gives -ERROR_NOT_SUPPORTED.
 int OpenUnnamedFile(int folder, unsigned mode);
 
 // A file's new contents on their way in. As a rule they go into a new file
@@ -76,13 +78,13 @@ public:
     Way way() const { return m_way; }
 
     // In place: makes sure that the new contents, size bytes in all, fit before
-    // any byte of the file changes. Returns 0 or the errno of the failure
-    // (ENOSPC for too little room), with the file as it was. Nothing to do on
-    // the other ways.
+    // any byte of the file changes. Returns 0 or the system's error number
+    // (ENOSPC, ERROR_DISK_FULL, for too little room), with the file as it was.
+    // Nothing to do on the other ways.
     int reserve(std::uint64_t size);
-    // Appends bytes to the new contents. Returns 0 or the errno of the failure.
+    // Appends bytes to the new contents. Returns 0 or the system's error number.
     int write(std::string_view bytes);
-    // Puts the new contents in place. Returns 0 or the errno of the failure,
+    // Puts the new contents in place. Returns 0 or the system's error number,
     // after which the old file is as it was (unless it was written in place).
     int commit();
 

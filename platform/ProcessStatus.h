@@ -10,7 +10,7 @@ struct ProcessStatus {
     enum class Kind {
         Exited,     // code is its exit status
         Killed,     // code is the signal that ended it
-        NotStarted, // code is the errno of the failed start
+        NotStarted, // code is the system's error number of the failed start
         Unknown,    // it was waited for elsewhere: nothing is known
     };
     Kind kind = Kind::Unknown;
