@@ -30,31 +30,8 @@ std::string SignalName(int signal) {
 
 } // namespace
 
-int ProcessStatus::shellStatus() const {
-    switch (kind) {
-    case Kind::Exited:
-        return code;
-    case Kind::Killed:
-        return 128 + code;
-    case Kind::NotStarted:
-    case Kind::Unknown:
-        break;
-    }
-    return 127;
-}
-
-std::string StatusText(const ProcessStatus& status) {
-    switch (status.kind) {
-    case ProcessStatus::Kind::Exited:
-        return "exit status " + std::to_string(status.code);
-    case ProcessStatus::Kind::Killed:
-        return "killed by " + SignalName(status.code);
-    case ProcessStatus::Kind::NotStarted:
-        return "not started";
-    case ProcessStatus::Kind::Unknown:
-        break;
-    }
-    return "status unknown";
+std::string KilledText(int signal) {
+    return "killed by " + SignalName(signal);
 }
 
 } // namespace zembrot
