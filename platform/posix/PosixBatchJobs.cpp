@@ -6,6 +6,7 @@
 #include "platform/BatchProcess.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileIo.h"
+#include "platform/JobsLedger.h"
 #include "platform/posix/BatchLocation.h"
 #include "platform/posix/SessionLeader.h"
 
@@ -92,12 +93,11 @@ public:
     int eventFd() const override { return m_events.get(); }
     JobsActivity poll() override;
     void stop() override;
-    bool stopped() const override { return m_stopping; }
-    JobCounts counts() const override;
-    std::chrono::nanoseconds elapsed() const override;
+    bool stopped() const override { return m_ledger.stopping(); }
+    JobCounts counts() const override { return m_ledger.counts(m_running.size()); }
+    std::chrono::nanoseconds elapsed() const override { return m_ledger.elapsed(); }
 
 private:
-    bool finished() const { return m_running.empty() && (m_stopping || m_next == m_ends.size()); }
     // Starts the job of the next file. Returns 0, or the errno of a failed
     // start (the job then counts as failed, and has ended).
     int startNext();
@@ -107,43 +107,32 @@ private:
     void readOutput(Job& job, std::size_t limit) const;
     // Ends the job when its shell has ended; returns whether it did.
     bool endIfDone(Job& job, Clock::time_point now);
-    void addEnded(JobResult result);
 
     BatchLocation m_batch;
-    std::vector<JobResult> m_ended; // since the last poll
-    std::vector<std::uint64_t> m_ends;
+    JobsLedger m_ledger;
     BatchJobsOptions m_options;
     FileDescriptor m_null;
     FileDescriptor m_events;
     std::vector<std::unique_ptr<Job>> m_running;
-    std::size_t m_next = 0;
-    std::size_t m_succeeded = 0;
-    std::size_t m_failed = 0;
-    bool m_stopping = false;
-    Clock::time_point m_start;
-    std::optional<Clock::time_point> m_finishedAt;
 };
 
 PosixBatchJobs::PosixBatchJobs(const std::string& batchFile, std::vector<std::uint64_t> blockEnds,
                                const BatchJobsOptions& options)
     : m_batch(LocateBatch(batchFile))
-    , m_ends(std::move(blockEnds))
+    , m_ledger(std::move(blockEnds))
     , m_options(options) {
     const Error failure(UnableToRunText(batchFile));
-    const auto size = static_cast<std::uint64_t>(m_batch.info.st_size);
-    // The blocks must be this file's: in a batch written anew since, they
-    // would cut other lines.
-    if (!S_ISREG(m_batch.info.st_mode) || !std::is_sorted(m_ends.begin(), m_ends.end()) ||
-        (m_ends.empty() ? size != 0 : m_ends.back() != size))
+    if (!S_ISREG(m_batch.info.st_mode) ||
+        !m_ledger.fits(static_cast<std::uint64_t>(m_batch.info.st_size)))
         throw failure;
     m_options.parallel = std::max<std::size_t>(m_options.parallel, 1);
     m_null = FileDescriptor(AboveLowDescriptors(::open("/dev/null", O_RDONLY | O_CLOEXEC)));
     m_events = FileDescriptor(::epoll_create1(EPOLL_CLOEXEC));
     if (!m_null.valid() || !m_events.valid())
         throw failure;
-    m_start = Clock::now();
+    m_ledger.start();
     // A shell that cannot be started at all is the run's failure, not the first file's.
-    if (!m_ends.empty() && startNext() != 0)
+    if (m_ledger.files() > 0 && startNext() != 0)
         throw failure;
     startMore();
 }
@@ -156,12 +145,12 @@ void PosixBatchJobs::watch(int fd) {
 }
 
 int PosixBatchJobs::startNext() {
-    const std::size_t file = m_next++;
-    const std::uint64_t begin = file == 0 ? 0 : m_ends[file - 1];
+    const std::size_t file = m_ledger.takeNext();
     auto job = std::make_unique<Job>();
     job->file = file;
     int error = 0;
-    const FileDescriptor block(BlockFile(m_batch.file.get(), begin, m_ends[file]));
+    const FileDescriptor block(
+        BlockFile(m_batch.file.get(), m_ledger.blockBegin(file), m_ledger.blockEnd(file)));
     int pipeFds[2];
     if (!block.valid() || ::pipe2(pipeFds, O_CLOEXEC) != 0) {
         error = errno;
@@ -187,7 +176,7 @@ int PosixBatchJobs::startNext() {
         JobResult result;
         result.file = file;
         result.status = {ProcessStatus::Kind::NotStarted, error};
-        addEnded(std::move(result));
+        m_ledger.ended(std::move(result));
         return error;
     }
     // Without pidfds (before Linux 5.3) the end of the job's output, or the
@@ -202,7 +191,7 @@ int PosixBatchJobs::startNext() {
 }
 
 void PosixBatchJobs::startMore() {
-    while (!m_stopping && m_running.size() < m_options.parallel && m_next < m_ends.size())
+    while (m_ledger.mayStart(m_running.size(), m_options.parallel))
         startNext();
 }
 
@@ -222,13 +211,7 @@ void PosixBatchJobs::readOutput(Job& job, std::size_t limit) const {
         }
         limit -= static_cast<std::size_t>(got);
         job.kept.append(buffer, static_cast<std::size_t>(got));
-        // The last bytes are kept; they are cut only now and then, so that
-        // a job printing without end costs no more than one that does not.
-        if (job.kept.size() > 2 * m_options.maxOutput) {
-            const std::size_t cut = job.kept.size() - m_options.maxOutput;
-            job.kept.erase(0, cut);
-            job.dropped += cut;
-        }
+        KeepLastOutput(job.kept, job.dropped, m_options.maxOutput, m_options.maxOutput);
     }
 }
 
@@ -250,24 +233,12 @@ bool PosixBatchJobs::endIfDone(Job& job, Clock::time_point now) {
     result.file = job.file;
     result.status = job.shell.reap(stopping);
     readOutput(job, kReadPerJob);
-    if (job.kept.size() > m_options.maxOutput) {
-        const std::size_t cut = job.kept.size() - m_options.maxOutput;
-        job.kept.erase(0, cut);
-        job.dropped += cut;
-    }
+    KeepLastOutput(job.kept, job.dropped, m_options.maxOutput, 0);
     result.output = std::move(job.kept);
     result.droppedOutput = job.dropped;
     result.elapsed = *job.endSeen - job.start;
-    addEnded(std::move(result));
+    m_ledger.ended(std::move(result));
     return true;
-}
-
-void PosixBatchJobs::addEnded(JobResult result) {
-    if (result.status.succeeded())
-        ++m_succeeded;
-    else
-        ++m_failed;
-    m_ended.push_back(std::move(result));
 }
 
 JobsActivity PosixBatchJobs::poll() {
@@ -277,46 +248,25 @@ JobsActivity PosixBatchJobs::poll() {
         while (::epoll_wait(m_events.get(), events, 64, 0) < 0 && errno == EINTR) {
         }
         const Clock::time_point now = Clock::now();
-        const std::size_t endedBefore = m_ended.size();
+        const std::size_t endedBefore = m_ledger.endedSinceLastPoll();
         std::erase_if(m_running, [&](const std::unique_ptr<Job>& job) {
             readOutput(*job, kReadPerJob);
             return endIfDone(*job, now);
         });
         startMore();
-        if (m_ended.size() == endedBefore || now - begin >= kPollBudget)
+        if (m_ledger.endedSinceLastPoll() == endedBefore || now - begin >= kPollBudget)
             break;
     }
-    if (finished() && !m_finishedAt)
-        m_finishedAt = Clock::now();
-    JobsActivity activity;
-    activity.ended = std::move(m_ended);
-    m_ended.clear();
-    activity.counts = counts();
-    activity.finished = finished();
-    return activity;
+    return m_ledger.activity(m_running.size());
 }
 
 void PosixBatchJobs::stop() {
-    if (m_stopping)
+    if (m_ledger.stopping())
         return;
-    m_stopping = true;
+    m_ledger.stop();
     const Clock::time_point now = Clock::now();
     for (const std::unique_ptr<Job>& job : m_running)
         job->shell.stop(now);
-}
-
-JobCounts PosixBatchJobs::counts() const {
-    JobCounts counts;
-    counts.total = m_ends.size();
-    counts.succeeded = m_succeeded;
-    counts.failed = m_failed;
-    counts.running = m_running.size();
-    counts.waiting = m_ends.size() - m_next;
-    return counts;
-}
-
-std::chrono::nanoseconds PosixBatchJobs::elapsed() const {
-    return (m_finishedAt ? *m_finishedAt : Clock::now()) - m_start;
 }
 
 } // namespace

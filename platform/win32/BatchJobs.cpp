@@ -5,6 +5,7 @@
 #include "core/Error.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileIo.h"
+#include "platform/JobsLedger.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Interpreter.h"
 #include "platform/win32/LongPath.h"
@@ -135,36 +136,27 @@ public:
     int eventFd() const override { return -1; }
     JobsActivity poll() override;
     void stop() override;
-    bool stopped() const override { return m_stopping; }
-    JobCounts counts() const override;
-    std::chrono::nanoseconds elapsed() const override;
+    bool stopped() const override { return m_ledger.stopping(); }
+    JobCounts counts() const override { return m_ledger.counts(m_running.size()); }
+    std::chrono::nanoseconds elapsed() const override { return m_ledger.elapsed(); }
 
 private:
-    bool finished() const { return m_running.empty() && (m_stopping || m_next == m_ends.size()); }
     int startNext();
     void startMore();
     void readOutput(Job& job, std::size_t limit) const;
     bool endIfDone(Job& job);
-    void addEnded(JobResult result);
 
     Owned m_batch;
     std::wstring m_folder;
     std::wstring m_interpreter;
-    std::vector<JobResult> m_ended; // since the last poll
-    std::vector<std::uint64_t> m_ends;
+    JobsLedger m_ledger;
     BatchJobsOptions m_options;
     std::vector<std::unique_ptr<Job>> m_running;
-    std::size_t m_next = 0;
-    std::size_t m_succeeded = 0;
-    std::size_t m_failed = 0;
-    bool m_stopping = false;
-    Clock::time_point m_start;
-    std::optional<Clock::time_point> m_finishedAt;
 };
 
 Win32BatchJobs::Win32BatchJobs(const std::string& batchFile, std::vector<std::uint64_t> blockEnds,
                                const BatchJobsOptions& options)
-    : m_ends(std::move(blockEnds))
+    : m_ledger(std::move(blockEnds))
     , m_options(options) {
     const Error failure(UnableToRunText(batchFile));
     std::wstring path;
@@ -174,12 +166,9 @@ Win32BatchJobs::Win32BatchJobs(const std::string& batchFile, std::vector<std::ui
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size{};
-    // The blocks must be this file's: in a batch written anew since, they
-    // would cut other lines.
     if (!m_batch.valid() || GetFileType(m_batch.get()) != FILE_TYPE_DISK ||
-        !GetFileSizeEx(m_batch.get(), &size) || !std::is_sorted(m_ends.begin(), m_ends.end()) ||
-        (m_ends.empty() ? size.QuadPart != 0
-                        : m_ends.back() != static_cast<std::uint64_t>(size.QuadPart)))
+        !GetFileSizeEx(m_batch.get(), &size) ||
+        !m_ledger.fits(static_cast<std::uint64_t>(size.QuadPart)))
         throw failure;
     const std::wstring full = win32::FullPath(*win32::Widen(batchFile));
     const std::size_t slash = full.find_last_of(L'\\');
@@ -190,19 +179,19 @@ Win32BatchJobs::Win32BatchJobs(const std::string& batchFile, std::vector<std::ui
     if (m_interpreter.empty())
         throw failure;
     m_options.parallel = std::max<std::size_t>(m_options.parallel, 1);
-    m_start = Clock::now();
+    m_ledger.start();
     // A shell that cannot be started at all is the run's failure, not the first file's.
-    if (!m_ends.empty() && startNext() != 0)
+    if (m_ledger.files() > 0 && startNext() != 0)
         throw failure;
     startMore();
 }
 
 int Win32BatchJobs::startNext() {
-    const std::size_t file = m_next++;
-    const std::uint64_t begin = file == 0 ? 0 : m_ends[file - 1];
+    const std::size_t file = m_ledger.takeNext();
     auto job = std::make_unique<Job>();
     job->file = file;
-    int error = WriteBlockFile(m_batch.get(), begin, m_ends[file], job->blockFile);
+    int error = WriteBlockFile(m_batch.get(), m_ledger.blockBegin(file), m_ledger.blockEnd(file),
+                               job->blockFile);
 
     // Only the job's own ends of its pipe and of NUL are inherited: they are
     // made inheritable here and closed here once it has them.
@@ -254,7 +243,7 @@ int Win32BatchJobs::startNext() {
         JobResult result;
         result.file = file;
         result.status = {ProcessStatus::Kind::NotStarted, error};
-        addEnded(std::move(result));
+        m_ledger.ended(std::move(result));
         return error;
     }
     m_running.push_back(std::move(job));
@@ -262,7 +251,7 @@ int Win32BatchJobs::startNext() {
 }
 
 void Win32BatchJobs::startMore() {
-    while (!m_stopping && m_running.size() < m_options.parallel && m_next < m_ends.size())
+    while (m_ledger.mayStart(m_running.size(), m_options.parallel))
         startNext();
 }
 
@@ -288,13 +277,7 @@ void Win32BatchJobs::readOutput(Job& job, std::size_t limit) const {
         }
         limit -= got;
         job.kept.append(buffer, got);
-        // The last bytes are kept; they are cut only now and then, so that
-        // a job printing without end costs no more than one that does not.
-        if (job.kept.size() > 2 * m_options.maxOutput) {
-            const std::size_t cut = job.kept.size() - m_options.maxOutput;
-            job.kept.erase(0, cut);
-            job.dropped += cut;
-        }
+        KeepLastOutput(job.kept, job.dropped, m_options.maxOutput, m_options.maxOutput);
     }
 }
 
@@ -311,71 +294,38 @@ bool Win32BatchJobs::endIfDone(Job& job) {
     // What the job wrote before it ended; a command it left running that
     // still holds the pipe ends with it, as the job object closes.
     readOutput(job, kReadPerJob);
-    if (job.kept.size() > m_options.maxOutput) {
-        const std::size_t cut = job.kept.size() - m_options.maxOutput;
-        job.kept.erase(0, cut);
-        job.dropped += cut;
-    }
+    KeepLastOutput(job.kept, job.dropped, m_options.maxOutput, 0);
     result.output = std::move(job.kept);
     result.droppedOutput = job.dropped;
     result.elapsed = Clock::now() - job.start;
-    addEnded(std::move(result));
+    m_ledger.ended(std::move(result));
     return true;
-}
-
-void Win32BatchJobs::addEnded(JobResult result) {
-    if (result.status.succeeded())
-        ++m_succeeded;
-    else
-        ++m_failed;
-    m_ended.push_back(std::move(result));
 }
 
 JobsActivity Win32BatchJobs::poll() {
     const Clock::time_point begin = Clock::now();
     for (;;) {
-        const std::size_t endedBefore = m_ended.size();
+        const std::size_t endedBefore = m_ledger.endedSinceLastPoll();
         std::erase_if(m_running, [&](const std::unique_ptr<Job>& job) {
             readOutput(*job, kReadPerJob);
             return endIfDone(*job);
         });
         startMore();
-        if (m_ended.size() == endedBefore || Clock::now() - begin >= kPollBudget)
+        if (m_ledger.endedSinceLastPoll() == endedBefore || Clock::now() - begin >= kPollBudget)
             break;
     }
-    if (finished() && !m_finishedAt)
-        m_finishedAt = Clock::now();
-    JobsActivity activity;
-    activity.ended = std::move(m_ended);
-    m_ended.clear();
-    activity.counts = counts();
-    activity.finished = finished();
-    return activity;
+    return m_ledger.activity(m_running.size());
 }
 
 // Windows has no SIGTERM for a batch: its whole job object is ended at once.
 void Win32BatchJobs::stop() {
-    if (m_stopping)
+    if (m_ledger.stopping())
         return;
-    m_stopping = true;
+    m_ledger.stop();
     for (const std::unique_ptr<Job>& job : m_running) {
         job->stopAsked = true;
         TerminateJobObject(job->group.get(), 1);
     }
-}
-
-JobCounts Win32BatchJobs::counts() const {
-    JobCounts counts;
-    counts.total = m_ends.size();
-    counts.succeeded = m_succeeded;
-    counts.failed = m_failed;
-    counts.running = m_running.size();
-    counts.waiting = m_ends.size() - m_next;
-    return counts;
-}
-
-std::chrono::nanoseconds Win32BatchJobs::elapsed() const {
-    return (m_finishedAt ? *m_finishedAt : Clock::now()) - m_start;
 }
 
 } // namespace
