@@ -10,12 +10,14 @@
 #include "platform/FileContents.h"
 #include "platform/FileIo.h"
 #include "platform/FileReplacement.h"
+#include "platform/Folders.h"
 #include "platform/IoErrorText.h"
 #include "platform/SystemError.h"
 #include "platform/SystemLauncher.h"
 #include "tests/plain/Checks.h"
 #include "tests/plain/PlainTest.h"
 #include "tests/plain/TestFolder.h"
+#include "tests/windows/ChildProgram.h"
 
 #include <windows.h>
 
@@ -209,6 +211,46 @@ PLAIN_TEST(ABatchThatCmdStillRunsIsNotReplacedUnderIt) {
         [&] { return ErrorOf([&] { WriteBatch(batch, "echo $4", {"C:\\NEW.TXT"}); }).empty(); }));
     CHECK_EQUAL(ReadBytes(folder.path() / "result.txt"), std::string("old batch\r\n"));
     CHECK_EQUAL(ReadBytes(PathOf(batch)), std::string("echo NEW\r\n"));
+}
+
+PLAIN_TEST(AKilledRunLeavesTheOldFileAndNothingBesideIt) {
+    // Ended from outside as Task Manager ends a program, with no chance to
+    // clean up: the new file goes with its handle.
+    const TestFolder folder;
+    const TestFolder streams;
+    const std::string target = folder.name("RUN_BAT.BAT");
+    WriteBytes(PathOf(target), "old batch\r\n");
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    const std::filesystem::path outputName = streams.path() / "out.txt";
+    const HANDLE output =
+        CreateFileW(outputName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const fs::path child =
+        PathOf(zembrot::ExecutableFolder().value_or("") + "zembrot_replacement_child.exe");
+    std::wstring commandLine = plain::QuotedArgument(child.wstring()) + L" " +
+                               plain::QuotedArgument(PathOf(target).wstring());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    PROCESS_INFORMATION process{};
+    const bool started = CreateProcessW(child.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                        0, nullptr, nullptr, &startup, &process);
+    CloseHandle(output);
+    CHECK(started);
+    if (!started)
+        return;
+    CHECK(plain::Eventually(
+        [&] { return ReadBytes(outputName).find("writing") != std::string::npos; }));
+    CHECK_EQUAL(FolderEntries(folder.path()).size(), std::size_t{2}); // the new file is there
+    TerminateProcess(process.hProcess, 9);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    CHECK(plain::Eventually([&] { return FolderEntries(folder.path()).size() == 1; }));
+    CHECK_EQUAL(FolderEntries(folder.path()), std::vector<std::string>{"RUN_BAT.BAT"});
+    CHECK_EQUAL(ReadBytes(PathOf(target)), std::string("old batch\r\n"));
 }
 
 PLAIN_TEST(ReadingFiles) {
