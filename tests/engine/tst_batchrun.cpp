@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
@@ -394,11 +395,18 @@ void TestBatchRun::severalThreadsWriteWhatOneWrites() {
     const std::string expected = ExpectedBatch(script, names);
     QVERIFY(expected.size() > 3'000'000);
 
+    // A thread that reads its first names waits a moment for two others to
+    // join, so that a busy machine, where one worker could take every block
+    // before the others are scheduled, still shows them sharing the work.
     std::mutex mutex;
+    std::condition_variable joined;
     std::set<std::thread::id> readers;
     const WatchedNames watched(names, [&](std::size_t) {
-        const std::lock_guard lock(mutex);
-        readers.insert(std::this_thread::get_id());
+        std::unique_lock lock(mutex);
+        if (!readers.insert(std::this_thread::get_id()).second || threads < 3)
+            return;
+        joined.notify_all();
+        joined.wait_for(lock, std::chrono::seconds(2), [&] { return readers.size() >= 3; });
     });
     const std::string path = m_programDir + "batch.sh";
     zembrot::WriteBatchFile(path, script, names.size(), watched, zembrot::PathStyle::Posix,
