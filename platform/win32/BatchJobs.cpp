@@ -173,8 +173,10 @@ Win32BatchJobs::Win32BatchJobs(const std::string& batchFile, std::vector<std::ui
     const std::wstring full = win32::FullPath(*win32::Widen(batchFile));
     const std::size_t slash = full.find_last_of(L'\\');
     m_folder = full.substr(0, slash == 2 ? 3 : slash);
+    // The options' default names POSIX's shell; here it stands for the
+    // system's cmd.exe, and any other for itself.
     m_interpreter = win32::SystemInterpreter();
-    if (m_options.interpreter != "/bin/sh" && !m_options.interpreter.empty())
+    if (m_options.interpreter != BatchJobsOptions{}.interpreter && !m_options.interpreter.empty())
         m_interpreter = win32::Widen(m_options.interpreter).value_or(std::wstring());
     if (m_interpreter.empty())
         throw failure;
