@@ -1,0 +1,322 @@
+// The quoting of cmd.exe as it reads a batch file, line by line: double
+// quotes (which end with their line), "^", rem and ":" lines, set's name and
+// value, ( ... ) blocks, for loops and their bodies, and whether a
+// "setlocal EnableDelayedExpansion" line made "!" expand.
+#include "engine/DialectLexer.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace zembrot::detail {
+namespace {
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
+    return text.size() == lower.size() && std::equal(text.begin(), text.end(), lower.begin(),
+                                                     [](char a, char b) { return Lower(a) == b; });
+}
+
+class CmdLexer final : public DialectLexer {
+public:
+    void feedScript(std::string_view bytes) override {
+        for (const char c : bytes) {
+            step(c);
+            if (c == '\n')
+                ++m_line;
+        }
+    }
+
+    void feedValue() override {
+        m_caret = false;
+        startWord(false);
+        m_lineStart = false;
+        for (Loop& loop : m_loops)
+            loop.awaitingBlock = false;
+    }
+
+    SlotContext slot() const override;
+    std::optional<OpenConstruct> openAtEnd() const override;
+
+private:
+    enum class SetState { None, Name, Value };
+    enum class ForState { None, Header, Set, AfterSet };
+    struct Loop {
+        char variable;
+        std::size_t depth;  // the blocks open around its body
+        bool block;         // the body is a ( ... ) block, not the rest of the line
+        bool awaitingBlock; // right after "do": a "(" makes the body a block
+    };
+
+    void step(char c);
+    void startWord(bool plain);
+    void wordChar(char c);
+    void endWord();
+    void endLine();
+    void openBlock();
+    void closeBlock();
+
+    std::size_t m_line = 1;
+    bool m_quoted = false;
+    std::size_t m_quoteLine = 1;
+    bool m_caret = false;
+    bool m_comment = false;
+    bool m_commandStart = true;
+    bool m_lineStart = true;
+    bool m_inWord = false;
+    bool m_plain = false;
+    std::string m_word; // the current word as written, up to a length that matters
+    SetState m_set = SetState::None;
+    ForState m_for = ForState::None;
+    char m_forVariable = 0;
+    std::vector<Loop> m_loops;
+    std::vector<std::size_t> m_blocks; // the lines where the open blocks started
+    bool m_delayed = false;
+    std::string m_lineCommand; // the line's first command word, lower case
+    std::string m_lineText;    // the line's first bytes, lower case
+};
+
+void CmdLexer::step(char c) {
+    if (c == '\r')
+        return;
+    if (c == '\n') {
+        // A "^" at the end of a line joins the next one to it.
+        if (m_caret && !m_quoted) {
+            m_caret = false;
+            return;
+        }
+        endLine();
+        return;
+    }
+    if (m_lineText.size() < 256)
+        m_lineText += Lower(c);
+    if (m_comment)
+        return;
+    if (m_quoted) {
+        if (c == '"')
+            m_quoted = false;
+        return;
+    }
+    if (m_caret) {
+        m_caret = false;
+        wordChar(c);
+        m_plain = false;
+        return;
+    }
+    if (c != ' ' && c != '\t' && c != '@')
+        m_lineStart = m_lineStart && c == ':';
+    switch (c) {
+    case '"':
+        startWord(false);
+        m_quoted = true;
+        m_quoteLine = m_line;
+        if (m_set == SetState::Name)
+            m_set = SetState::None; // set "NAME=value": the quotes hold both
+        return;
+    case '^':
+        startWord(false);
+        m_caret = true;
+        return;
+    case '&':
+    case '|':
+        endWord();
+        m_set = SetState::None;
+        m_commandStart = true;
+        return;
+    case ')':
+        endWord();
+        if (m_for == ForState::Set) {
+            m_for = ForState::AfterSet;
+            return;
+        }
+        closeBlock();
+        return;
+    default:
+        break;
+    }
+    if (m_set == SetState::Value)
+        return; // everything else is part of the value
+    switch (c) {
+    case ' ':
+    case '\t':
+    case ',':
+    case ';':
+    case '<':
+    case '>':
+        endWord();
+        return;
+    case '=':
+        if (m_set == SetState::Name) {
+            m_inWord = false;
+            m_set = SetState::Value;
+            return;
+        }
+        endWord();
+        return;
+    case '(':
+        endWord();
+        if (m_for == ForState::Header) {
+            m_for = ForState::Set;
+            return;
+        }
+        openBlock();
+        return;
+    case ':':
+        // A line that starts with ":" is a label, and "::" a comment.
+        if (m_lineStart && !m_inWord) {
+            m_comment = true;
+            return;
+        }
+        break;
+    case '@':
+        if (m_commandStart && !m_inWord)
+            return; // "@" only keeps the command from being echoed
+        break;
+    default:
+        break;
+    }
+    wordChar(c);
+}
+
+void CmdLexer::startWord(bool plain) {
+    if (!m_inWord) {
+        m_inWord = true;
+        m_plain = plain;
+        m_word.clear();
+    } else if (!plain) {
+        m_plain = false;
+    }
+}
+
+void CmdLexer::wordChar(char c) {
+    startWord(true);
+    if (m_word.size() < 32)
+        m_word += c;
+    for (Loop& loop : m_loops)
+        loop.awaitingBlock = false;
+}
+
+void CmdLexer::endWord() {
+    if (!m_inWord)
+        return;
+    m_inWord = false;
+    if (m_set == SetState::Name)
+        return;
+    if (m_for == ForState::Header) {
+        // The loop's variable: "%%i" in a batch file.
+        if (m_word.size() == 3 && m_word[0] == '%' && m_word[1] == '%')
+            m_forVariable = m_word[2];
+        return;
+    }
+    if (m_for == ForState::AfterSet) {
+        if (m_plain && EqualsIgnoringCase(m_word, "do")) {
+            m_for = ForState::None;
+            m_loops.push_back({m_forVariable, m_blocks.size(), false, true});
+            m_commandStart = true;
+        }
+        return;
+    }
+    if (!m_commandStart)
+        return;
+    m_commandStart = false;
+    if (!m_plain)
+        return;
+    if (m_lineCommand.empty())
+        for (const char c : m_word)
+            m_lineCommand += Lower(c);
+    if (EqualsIgnoringCase(m_word, "rem"))
+        m_comment = true;
+    else if (EqualsIgnoringCase(m_word, "set"))
+        m_set = SetState::Name;
+    else if (EqualsIgnoringCase(m_word, "for"))
+        m_for = ForState::Header;
+    else if (EqualsIgnoringCase(m_word, "else"))
+        m_commandStart = true;
+}
+
+void CmdLexer::endLine() {
+    endWord();
+    // "!" expands from the line after "setlocal EnableDelayedExpansion".
+    if (m_lineCommand == "setlocal") {
+        if (m_lineText.find("enabledelayedexpansion") != std::string::npos)
+            m_delayed = true;
+        else if (m_lineText.find("disabledelayedexpansion") != std::string::npos)
+            m_delayed = false;
+    } else if (m_lineCommand == "endlocal") {
+        m_delayed = false;
+    }
+    m_quoted = m_comment = m_caret = false;
+    m_set = SetState::None;
+    m_for = ForState::None;
+    std::erase_if(m_loops, [](const Loop& loop) { return !loop.block; });
+    m_commandStart = m_lineStart = true;
+    m_lineCommand.clear();
+    m_lineText.clear();
+}
+
+void CmdLexer::openBlock() {
+    m_blocks.push_back(m_line);
+    m_commandStart = true;
+    for (Loop& loop : m_loops) {
+        if (loop.awaitingBlock) {
+            loop.awaitingBlock = false;
+            loop.block = true;
+            loop.depth = m_blocks.size();
+        }
+    }
+}
+
+void CmdLexer::closeBlock() {
+    if (m_blocks.empty())
+        return;
+    const std::size_t depth = m_blocks.size();
+    std::erase_if(m_loops, [&](const Loop& loop) { return loop.block && loop.depth == depth; });
+    m_blocks.pop_back();
+    m_set = SetState::None;
+    m_commandStart = true;
+}
+
+SlotContext CmdLexer::slot() const {
+    SlotContext slot;
+    if (m_comment)
+        slot.landing = ContextKind::CmdComment;
+    else if (m_quoted)
+        slot.landing = ContextKind::CmdQuoted;
+    else if (m_set == SetState::Value)
+        slot.landing = ContextKind::CmdSetValue;
+    else if (m_set == SetState::Name)
+        slot.landing = ContextKind::CmdSetName;
+    else
+        slot.landing = ContextKind::CmdUnquoted;
+    slot.firstWord = slot.landing == ContextKind::CmdUnquoted && m_commandStart && !m_inWord &&
+                     !m_caret && m_for == ForState::None;
+    slot.afterEscape = m_caret;
+    slot.delayedExpansion = m_delayed;
+    for (const Loop& loop : m_loops)
+        slot.loopVariables += loop.variable;
+    slot.stack.assign(m_blocks.size(), ContextKind::CmdBlock);
+    if (!m_loops.empty())
+        slot.stack.push_back(ContextKind::CmdForBody);
+    slot.stack.push_back(slot.landing);
+    return slot;
+}
+
+std::optional<OpenConstruct> CmdLexer::openAtEnd() const {
+    if (m_quoted)
+        return OpenConstruct{ContextKind::CmdQuoted, m_quoteLine, {}};
+    if (!m_blocks.empty())
+        return OpenConstruct{ContextKind::CmdBlock, m_blocks.back(), {}};
+    return std::nullopt;
+}
+
+} // namespace
+
+std::unique_ptr<DialectLexer> MakeCmdLexer() {
+    return std::make_unique<CmdLexer>();
+}
+
+} // namespace zembrot::detail

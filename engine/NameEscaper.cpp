@@ -1,0 +1,532 @@
+#include "engine/NameEscaper.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace zembrot {
+namespace {
+
+unsigned char Byte(char c) {
+    return static_cast<unsigned char>(c);
+}
+
+bool IsNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The bytes that mean nothing to sh in a word: letters, digits, _ . / + - , : @ %
+// and every byte from 0x80.
+bool IsShPlain(unsigned char c) {
+    return c >= 0x80 || IsNameChar(static_cast<char>(c)) || c == '.' || c == '/' || c == '+' ||
+           c == '-' || c == ',' || c == ':' || c == '@' || c == '%';
+}
+
+bool IsReservedWord(std::string_view value) {
+    static constexpr std::array<std::string_view, 16> kWords = {
+        "if",    "then", "else", "elif", "fi",   "do", "done", "while",
+        "until", "for",  "in",   "case", "esac", "!",  "{",    "}"};
+    return std::find(kWords.begin(), kWords.end(), value) != kWords.end();
+}
+
+bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
+    return text.size() == lower.size() &&
+           std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+           });
+}
+
+// A first word that would change how cmd reads the line (the lexer follows
+// those): a label, "@", or one of the commands it treats apart.
+bool IsCmdCommandWord(std::string_view value) {
+    if (value.empty())
+        return false;
+    if (value.front() == ':' || value.front() == '@')
+        return true;
+    for (const std::string_view word : {"rem", "set", "for", "else", "setlocal", "endlocal"}) {
+        if (EqualsIgnoringCase(value, word))
+            return true;
+    }
+    return false;
+}
+
+using Backslashes = std::array<std::uint64_t, 256>;
+
+// Counts the bytes written.
+template <bool Layered> struct CountSink {
+    const Backslashes& backslashes;
+    std::size_t size = 0;
+    void put(char c) {
+        ++size;
+        if constexpr (Layered)
+            size += backslashes[Byte(c)];
+    }
+    void raw(std::string_view bytes) { size += bytes.size(); }
+};
+
+template <bool Layered> struct WriteSink {
+    const Backslashes& backslashes;
+    char* to;
+    void put(char c) {
+        if constexpr (Layered)
+            to = std::fill_n(to, backslashes[Byte(c)], '\\');
+        *to++ = c;
+    }
+    void raw(std::string_view bytes) {
+        std::memcpy(to, bytes.data(), bytes.size());
+        to += bytes.size();
+    }
+};
+
+// Whether what would be written equals the value itself.
+struct CompareSink {
+    const Backslashes& backslashes;
+    std::string_view value;
+    std::size_t at = 0;
+    bool same = true;
+    void byte(char c) {
+        same = same && at < value.size() && value[at] == c;
+        ++at;
+    }
+    void put(char c) {
+        for (std::uint64_t i = 0; same && i < backslashes[Byte(c)]; ++i)
+            byte('\\');
+        byte(c);
+    }
+    void raw(std::string_view bytes) {
+        for (const char c : bytes)
+            byte(c);
+    }
+};
+
+} // namespace
+
+NameEscaper::NameEscaper(const SlotContext& where)
+    : m_where(where) {
+    const auto mark = [this](std::string_view bytes, std::uint8_t bits) {
+        for (const char c : bytes)
+            m_class[Byte(c)] |= bits;
+    };
+    const bool pattern = where.parameterPart == ContextKind::ParameterPattern;
+    const bool word = pattern || where.parameterPart == ContextKind::ParameterWord;
+    const std::string_view lineBreaks = "\r\n";
+    switch (where.landing) {
+    case ContextKind::Unquoted:
+        m_mode = Mode::ShWrap;
+        for (unsigned c = 0; c < 256; ++c) {
+            if (!IsShPlain(static_cast<unsigned char>(c)))
+                m_class[c] |= kEscaped;
+        }
+        break;
+    case ContextKind::DoubleQuoted:
+        m_mode = Mode::ShBackslash;
+        m_quotesWork = true;
+        mark("$`\"\\", kEscaped);
+        if (word)
+            mark("}", kEscaped);
+        // In a pattern "\" quotes every byte, and a single quote quotes.
+        if (pattern)
+            mark("*?['", kEscaped);
+        m_everyByteEscapable = pattern;
+        break;
+    case ContextKind::HereDocument:
+        m_mode = Mode::ShBackslash;
+        mark("$`\\", kEscaped);
+        mark("\n", kUnfixable);
+        break;
+    case ContextKind::SingleQuoted:
+        m_mode = Mode::ShSingle;
+        mark("'", kEscaped);
+        break;
+    case ContextKind::QuotedHereDocument:
+    case ContextKind::Comment:
+        mark("\n", kUnfixable);
+        break;
+    case ContextKind::Arithmetic:
+        for (unsigned c = 0; c < 256; ++c) {
+            if (c < '0' || c > '9')
+                m_class[c] |= kUnfixable;
+        }
+        break;
+    case ContextKind::ParameterName:
+        m_always = ProblemKind::ParameterName;
+        break;
+    case ContextKind::HereDocumentDelimiter:
+        m_always = ProblemKind::Delimiter;
+        break;
+    case ContextKind::CmdUnquoted:
+        m_mode = Mode::CmdUnquoted;
+        mark(" \t&|<>^(),;=", kEscaped | kCmdQuotes);
+        mark("%", kEscaped);
+        mark("\"", kUnfixable);
+        mark(lineBreaks, kUnfixable);
+        break;
+    case ContextKind::CmdQuoted:
+        m_mode = Mode::CmdQuoted;
+        mark("%", kEscaped);
+        mark("\"", kUnfixable);
+        mark(lineBreaks, kUnfixable);
+        break;
+    case ContextKind::CmdSetValue:
+        m_mode = Mode::CmdSetValue;
+        mark("%&|<>^()", kEscaped);
+        mark("\"", kUnfixable);
+        mark(lineBreaks, kUnfixable);
+        break;
+    case ContextKind::CmdComment:
+        m_mode = Mode::CmdPercent;
+        mark("%", kEscaped);
+        mark(lineBreaks, kUnfixable);
+        break;
+    case ContextKind::CmdSetName:
+        mark(" \t=^&|<>()%!\",;", kUnfixable);
+        mark(lineBreaks, kUnfixable);
+        break;
+    default:
+        break; // the kinds that only enclose
+    }
+    if (where.delayedExpansion && m_mode >= Mode::CmdUnquoted && m_mode <= Mode::CmdSetValue)
+        mark("!", kEscaped);
+    if (m_mode == Mode::ShBackslash) {
+        for (unsigned c = 0; c < 256; ++c)
+            m_escapable[c] = m_everyByteEscapable || (m_class[c] & kEscaped) != 0;
+        m_escapable['\n'] = true;
+    }
+    if (where.afterDollar)
+        m_always = ProblemKind::AfterDollar;
+    m_afterEscape = where.afterEscape;
+
+    // Each level of backquotes reads "\" before "\", "`", "$" (and '"' inside
+    // double quotes) as that byte alone: a byte gets the backslashes of all
+    // levels, innermost first, each level doubling the ones before.
+    if (where.tooDeep)
+        m_always = ProblemKind::TooDeep;
+    if (where.backquotes > 0) {
+        m_layered = true;
+        for (unsigned c = 0; c < 256; ++c) {
+            std::uint64_t count = 0;
+            for (unsigned level = 0; level < where.backquotes; ++level) {
+                const bool special =
+                    c == '\\' || c == '`' || c == '$' ||
+                    (c == '"' && ((where.backquotesInDoubleQuotes >> level) & 1u) != 0);
+                count = 2 * count + (special ? 1 : 0);
+            }
+            m_backslashes[c] = count;
+            if (count > 0)
+                m_class[c] |= kLayered;
+        }
+    }
+    // The script's own "\" right before the point in the text a backquote
+    // reads: backslashes carry it through every inner reading, so that the
+    // innermost parser sees it right before the value.
+    if (where.backquotesAfterEscape != 0) {
+        const unsigned pending =
+            static_cast<unsigned>(std::bit_width(where.backquotesAfterEscape)) - 1;
+        std::uint64_t count = 0;
+        for (unsigned level = 0; level <= pending; ++level)
+            count += std::uint64_t{1} << (where.backquotes - 1u - level);
+        m_prefix.assign(count, '\\');
+        if (std::popcount(where.backquotesAfterEscape) > 1 || where.afterEscape)
+            m_always = ProblemKind::EscapeInBackquotes;
+        m_afterEscape = true;
+    }
+}
+
+std::uint8_t NameEscaper::classesOf(std::string_view value) const {
+    std::uint8_t classes = 0;
+    for (const char c : value)
+        classes |= m_class[Byte(c)];
+    return classes;
+}
+
+bool NameEscaper::wrapsSh(std::string_view rest, bool whole) const {
+    return (classesOf(rest) & kEscaped) != 0 ||
+           (whole && m_where.firstWord && IsReservedWord(rest));
+}
+
+bool NameEscaper::wrapsCmd(std::string_view rest, bool whole) const {
+    return (classesOf(rest) & kCmdQuotes) != 0 ||
+           (whole && m_where.firstWord && IsCmdCommandWord(rest));
+}
+
+template <class Sink> void NameEscaper::emitCmd(char c, bool quoted, Sink& sink) const {
+    if (c == '%') {
+        sink.put('%');
+        sink.put('%');
+    } else if (c == '!' && m_where.delayedExpansion) {
+        if (!quoted)
+            sink.put('^');
+        sink.put('^');
+        sink.put('!');
+    } else {
+        sink.put(c);
+    }
+}
+
+template <class Sink>
+void NameEscaper::emit(std::string_view value, Sink& sink, bool withPrefix) const {
+    if (value.empty())
+        return;
+    if (withPrefix)
+        sink.raw(m_prefix);
+    const char first = value.front();
+    std::string_view rest = value;
+    switch (m_mode) {
+    case Mode::Keep:
+        break;
+    case Mode::ShWrap:
+        if (m_where.afterDollar) {
+            // The script's "$" keeps its meaning on a name's letter; before
+            // any other byte it stays a plain "$" ("$\(", not "$(").
+            if (IsNameChar(first)) {
+                sink.put(first);
+                rest.remove_prefix(1);
+            } else if (first == '\n') {
+                sink.put('"');
+                sink.put('"');
+            } else {
+                sink.put('\\');
+                sink.put(first);
+                rest.remove_prefix(1);
+            }
+        } else if (m_afterEscape) {
+            sink.put(first);
+            rest.remove_prefix(1);
+        }
+        if (!wrapsSh(rest, rest.size() == value.size()))
+            break;
+        sink.put('\'');
+        for (const char c : rest) {
+            if (c == '\'') {
+                sink.put('\'');
+                sink.put('\\');
+                sink.put('\'');
+                sink.put('\'');
+            } else {
+                sink.put(c);
+            }
+        }
+        sink.put('\'');
+        return;
+    case Mode::ShSingle:
+        for (const char c : value) {
+            if (c == '\'') {
+                sink.put('\'');
+                sink.put('\\');
+                sink.put('\'');
+                sink.put('\'');
+            } else {
+                sink.put(c);
+            }
+        }
+        return;
+    case Mode::ShBackslash:
+        if (m_where.afterDollar) {
+            if (!IsNameChar(first)) {
+                if (m_quotesWork) {
+                    sink.put('"');
+                    sink.put('"');
+                } else if (first == '{' || first == '(') {
+                    sink.put('\\');
+                }
+            }
+        } else if (m_afterEscape) {
+            if (m_everyByteEscapable) {
+                sink.put(first);
+                rest.remove_prefix(1);
+            } else if (m_escapable[Byte(first)]) {
+                // The script's "\" and this one make a backslash of their own.
+                sink.put('\\');
+            }
+        }
+        for (const char c : rest) {
+            if ((m_class[Byte(c)] & kEscaped) != 0)
+                sink.put('\\');
+            sink.put(c);
+        }
+        return;
+    case Mode::CmdUnquoted: {
+        if (m_afterEscape) {
+            emitCmd(first, false, sink);
+            rest.remove_prefix(1);
+        }
+        const bool quoted = wrapsCmd(rest, rest.size() == value.size());
+        if (quoted)
+            sink.put('"');
+        for (const char c : rest)
+            emitCmd(c, quoted, sink);
+        if (quoted)
+            sink.put('"');
+        return;
+    }
+    case Mode::CmdQuoted:
+        for (const char c : value)
+            emitCmd(c, true, sink);
+        return;
+    case Mode::CmdSetValue:
+        if (m_afterEscape) {
+            emitCmd(first, false, sink);
+            rest.remove_prefix(1);
+        }
+        for (const char c : rest) {
+            if (c == '&' || c == '|' || c == '<' || c == '>' || c == '^' || c == '(' || c == ')')
+                sink.put('^');
+            emitCmd(c, false, sink);
+        }
+        return;
+    case Mode::CmdPercent:
+        for (const char c : value) {
+            if (c == '%')
+                sink.put('%');
+            sink.put(c);
+        }
+        return;
+    }
+    for (const char c : rest)
+        sink.put(c);
+}
+
+bool NameEscaper::mayChange(std::string_view value) const {
+    if (value.empty())
+        return false;
+    if (!m_prefix.empty() || (classesOf(value) & (kEscaped | kLayered)) != 0)
+        return true;
+    const char first = value.front();
+    switch (m_mode) {
+    case Mode::ShWrap:
+        return (m_where.afterDollar && !IsNameChar(first)) ||
+               (!m_afterEscape && m_where.firstWord && IsReservedWord(value));
+    case Mode::ShBackslash:
+        if (m_where.afterDollar)
+            return !IsNameChar(first) && (m_quotesWork || first == '{' || first == '(');
+        return m_afterEscape && !m_everyByteEscapable && m_escapable[Byte(first)];
+    case Mode::CmdUnquoted:
+        return !m_afterEscape && m_where.firstWord && IsCmdCommandWord(value);
+    default:
+        return false;
+    }
+}
+
+std::size_t NameEscaper::escapedSize(std::string_view value) const {
+    if (!mayChange(value))
+        return value.size();
+    if (m_layered) {
+        CountSink<true> sink{m_backslashes};
+        emit(value, sink);
+        return sink.size;
+    }
+    CountSink<false> sink{m_backslashes};
+    emit(value, sink);
+    return sink.size;
+}
+
+char* NameEscaper::writeEscaped(std::string_view value, char* to) const {
+    if (!mayChange(value)) {
+        if (!value.empty())
+            std::memcpy(to, value.data(), value.size());
+        return to + value.size();
+    }
+    if (m_layered) {
+        WriteSink<true> sink{m_backslashes, to};
+        emit(value, sink);
+        return sink.to;
+    }
+    WriteSink<false> sink{m_backslashes, to};
+    emit(value, sink);
+    return sink.to;
+}
+
+std::string NameEscaper::escaped(std::string_view value) const {
+    std::string text(escapedSize(value), '\0');
+    writeEscaped(value, text.data());
+    return text;
+}
+
+std::optional<EscapeProblem> NameEscaper::problem(std::string_view value, bool escaping) const {
+    if (value.empty())
+        return std::nullopt;
+    if (const std::optional<EscapeProblem> found = unfixable(value))
+        return found;
+    if (escaping)
+        return std::nullopt;
+    return raw(value);
+}
+
+std::optional<EscapeProblem> NameEscaper::unfixable(std::string_view value) const {
+    if (m_always)
+        return EscapeProblem{*m_always, value.front()};
+    if ((classesOf(value) & kUnfixable) != 0) {
+        const char c = *std::find_if(value.begin(), value.end(), [this](char b) {
+            return (m_class[Byte(b)] & kUnfixable) != 0;
+        });
+        ProblemKind kind = ProblemKind::LineBreak;
+        if (m_where.landing == ContextKind::Arithmetic)
+            kind = ProblemKind::NotANumber;
+        else if (m_where.landing == ContextKind::CmdSetName)
+            kind = ProblemKind::CmdSetName;
+        else if (c == '"')
+            kind = ProblemKind::CmdDoubleQuote;
+        return EscapeProblem{kind, c};
+    }
+    const SlotContext& where = m_where;
+    if (where.landing == ContextKind::HereDocument ||
+        where.landing == ContextKind::QuotedHereDocument) {
+        if (where.stripsTabs && where.lineStart && value.front() == '\t')
+            return EscapeProblem{ProblemKind::TabStripped, '\t'};
+        // The line so far and the value could still be the delimiter line.
+        if (where.delimiterKnown && where.delimiterMatched != SlotContext::kNoMatch &&
+            std::string_view(where.delimiter).substr(where.delimiterMatched).starts_with(value))
+            return EscapeProblem{ProblemKind::EndsHereDocument, value.front()};
+    }
+    if (m_afterEscape && value.front() == '\n' &&
+        (m_mode == Mode::ShWrap || (m_mode == Mode::ShBackslash && m_everyByteEscapable)))
+        return EscapeProblem{ProblemKind::ContinuedLine, '\n'};
+    if (m_mode == Mode::CmdQuoted || m_mode == Mode::CmdUnquoted) {
+        const bool inQuotes = m_mode == Mode::CmdQuoted ||
+                              wrapsCmd(value.substr(m_afterEscape ? 1 : 0), !m_afterEscape);
+        if (inQuotes && value.back() == '\\')
+            return EscapeProblem{ProblemKind::CmdFinalBackslash, '\\'};
+    }
+    if (!where.loopVariables.empty()) {
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (value[i] != '%')
+                continue;
+            // "%%" written for it still meets the variable's letter (or "~")
+            // after it, and a "%" at the end meets the script's next byte.
+            if (i + 1 == value.size() || value[i + 1] == '~' ||
+                where.loopVariables.find(value[i + 1]) != std::string::npos)
+                return EscapeProblem{ProblemKind::ForVariable, '%'};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<EscapeProblem> NameEscaper::raw(std::string_view value) const {
+    if (!mayChange(value))
+        return std::nullopt;
+    // Inserted raw after the script's own "\" inside backquotes, a first byte
+    // that no reading of them acts on carries that "\" inwards by itself.
+    const char first = value.front();
+    const bool carried = m_prefix.empty() || (m_backslashes[Byte(first)] == 0 && first != '\n');
+    CompareSink same{m_backslashes, value};
+    emit(value, same, false);
+    if (carried && same.same && same.at == value.size())
+        return std::nullopt;
+    // The byte the shell acts on; a first byte that the script's "\" or "$"
+    // takes is none of the value's doing.
+    const bool firstTaken =
+        (m_mode == Mode::ShWrap && (m_afterEscape || m_where.afterDollar)) ||
+        ((m_mode == Mode::CmdUnquoted || m_mode == Mode::CmdSetValue) && m_afterEscape);
+    for (std::size_t i = firstTaken ? 1 : 0; i < value.size(); ++i) {
+        if ((m_class[Byte(value[i])] & (kEscaped | kLayered)) != 0)
+            return EscapeProblem{ProblemKind::ActsOn, value[i]};
+    }
+    if (m_mode == Mode::ShWrap && m_where.firstWord && IsReservedWord(value))
+        return EscapeProblem{ProblemKind::ReservedWord, value.front()};
+    if (m_mode == Mode::CmdUnquoted && m_where.firstWord && IsCmdCommandWord(value))
+        return EscapeProblem{ProblemKind::CmdCommandWord, value.front()};
+    return EscapeProblem{ProblemKind::ActsOn, value.front()};
+}
+
+} // namespace zembrot
