@@ -1160,6 +1160,10 @@ std::optional<OpenConstruct> ShLexer::openAtEnd() const {
             break;
         }
     }
+    if (m_delimiter.active)
+        return OpenConstruct{m_delimiter.quoted ? ContextKind::QuotedHereDocument
+                                                : ContextKind::HereDocument,
+                             m_line, m_delimiter.text, false};
     if (!m_pending.empty()) {
         const Document& document = m_documents[m_pending.front()];
         return OpenConstruct{document.quoted ? ContextKind::QuotedHereDocument
