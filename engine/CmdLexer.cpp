@@ -3,6 +3,7 @@
 // value, ( ... ) blocks, for loops and their bodies, and whether a
 // "setlocal EnableDelayedExpansion" line made "!" expand.
 #include "engine/DialectLexer.h"
+#include "engine/ShellWords.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -21,6 +22,23 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
                                                      [](char a, char b) { return Lower(a) == b; });
 }
 
+// Enough of a line to find setlocal's arguments.
+constexpr std::size_t kLineTextLimit = 256;
+
+// Whether a word of the line, as cmd splits it, is `word`.
+bool HasWord(std::string_view line, std::string_view word) {
+    std::size_t from = 0;
+    while (from <= line.size()) {
+        std::size_t end = line.find_first_of(" \t&|()<>,;=", from);
+        if (end == std::string_view::npos)
+            end = line.size();
+        if (line.substr(from, end - from) == word)
+            return true;
+        from = end + 1;
+    }
+    return false;
+}
+
 class CmdLexer final : public DialectLexer {
 public:
     void feedScript(std::string_view bytes) override {
@@ -33,6 +51,9 @@ public:
 
     void feedValue() override {
         m_caret = false;
+        // The script's text on both sides of a value never makes one word.
+        if (m_lineText.size() < kLineTextLimit)
+            m_lineText += '\0';
         startWord(false);
         m_lineStart = false;
         for (Loop& loop : m_loops)
@@ -76,7 +97,7 @@ private:
     std::vector<Loop> m_loops;
     std::vector<std::size_t> m_blocks; // the lines where the open blocks started
     bool m_delayed = false;
-    std::string m_lineCommand; // the line's first command word, lower case
+    std::string m_lineCommand; // "setlocal" or "endlocal" when the line runs one
     std::string m_lineText;    // the line's first bytes, lower case
 };
 
@@ -92,7 +113,7 @@ void CmdLexer::step(char c) {
         endLine();
         return;
     }
-    if (m_lineText.size() < 256)
+    if (m_lineText.size() < kLineTextLimit)
         m_lineText += Lower(c);
     if (m_comment)
         return;
@@ -109,6 +130,11 @@ void CmdLexer::step(char c) {
     }
     if (c != ' ' && c != '\t' && c != '@')
         m_lineStart = m_lineStart && c == ':';
+    // Right after "do", only a "(" makes the body a block.
+    if (c != ' ' && c != '\t' && c != '(') {
+        for (Loop& loop : m_loops)
+            loop.awaitingBlock = false;
+    }
     switch (c) {
     case '"':
         startWord(false);
@@ -196,8 +222,6 @@ void CmdLexer::wordChar(char c) {
     startWord(true);
     if (m_word.size() < 32)
         m_word += c;
-    for (Loop& loop : m_loops)
-        loop.awaitingBlock = false;
 }
 
 void CmdLexer::endWord() {
@@ -208,7 +232,7 @@ void CmdLexer::endWord() {
         return;
     if (m_for == ForState::Header) {
         // The loop's variable: "%%i" in a batch file.
-        if (m_word.size() == 3 && m_word[0] == '%' && m_word[1] == '%')
+        if (m_plain && m_word.size() == 3 && m_word[0] == '%' && m_word[1] == '%')
             m_forVariable = m_word[2];
         return;
     }
@@ -225,9 +249,11 @@ void CmdLexer::endWord() {
     m_commandStart = false;
     if (!m_plain)
         return;
-    if (m_lineCommand.empty())
+    if (EqualsIgnoringCase(m_word, "setlocal") || EqualsIgnoringCase(m_word, "endlocal")) {
+        m_lineCommand.clear();
         for (const char c : m_word)
             m_lineCommand += Lower(c);
+    }
     if (EqualsIgnoringCase(m_word, "rem"))
         m_comment = true;
     else if (EqualsIgnoringCase(m_word, "set"))
@@ -242,9 +268,9 @@ void CmdLexer::endLine() {
     endWord();
     // "!" expands from the line after "setlocal EnableDelayedExpansion".
     if (m_lineCommand == "setlocal") {
-        if (m_lineText.find("enabledelayedexpansion") != std::string::npos)
+        if (HasWord(m_lineText, "enabledelayedexpansion"))
             m_delayed = true;
-        else if (m_lineText.find("disabledelayedexpansion") != std::string::npos)
+        else if (HasWord(m_lineText, "disabledelayedexpansion"))
             m_delayed = false;
     } else if (m_lineCommand == "endlocal") {
         m_delayed = false;
@@ -290,10 +316,19 @@ SlotContext CmdLexer::slot() const {
         slot.landing = ContextKind::CmdSetValue;
     else if (m_set == SetState::Name)
         slot.landing = ContextKind::CmdSetName;
+    else if (m_for == ForState::Header)
+        slot.landing = ContextKind::CmdForHeader;
     else
         slot.landing = ContextKind::CmdUnquoted;
-    slot.firstWord = slot.landing == ContextKind::CmdUnquoted && m_commandStart && !m_inWord &&
-                     !m_caret && m_for == ForState::None;
+    // Where a value could make a word the lexer acts on with the script's
+    // bytes around it: a command's first word or the word after a for's set
+    // while it could still become one of them, and every argument of setlocal.
+    const bool keywordPlace =
+        (m_commandStart && m_for == ForState::None) || m_for == ForState::AfterSet;
+    const bool keyword =
+        keywordPlace && (!m_inWord || (m_plain && IsPartOfCmdKeyword(m_word, true)));
+    slot.firstWord = slot.landing == ContextKind::CmdUnquoted && !m_caret &&
+                     (keyword || m_lineCommand == "setlocal");
     slot.afterEscape = m_caret;
     slot.delayedExpansion = m_delayed;
     for (const Loop& loop : m_loops)

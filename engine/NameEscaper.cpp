@@ -1,5 +1,7 @@
 #include "engine/NameEscaper.h"
 
+#include "engine/ShellWords.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -23,32 +25,15 @@ bool IsShPlain(unsigned char c) {
            c == '-' || c == ',' || c == ':' || c == '@' || c == '%';
 }
 
-bool IsReservedWord(std::string_view value) {
-    static constexpr std::array<std::string_view, 16> kWords = {
-        "if",    "then", "else", "elif", "fi",   "do", "done", "while",
-        "until", "for",  "in",   "case", "esac", "!",  "{",    "}"};
-    return std::find(kWords.begin(), kWords.end(), value) != kWords.end();
+// At a point where a reserved word or a keyword is read, a value that could
+// make one with the script's bytes around it; for cmd also a label's ":" and
+// the "@" that a command may start with.
+bool MakesShWord(std::string_view value) {
+    return !value.empty() && IsPartOfShReservedWord(value);
 }
-
-bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
-    return text.size() == lower.size() &&
-           std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) {
-               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-           });
-}
-
-// A first word that would change how cmd reads the line (the lexer follows
-// those): a label, "@", or one of the commands it treats apart.
-bool IsCmdCommandWord(std::string_view value) {
-    if (value.empty())
-        return false;
-    if (value.front() == ':' || value.front() == '@')
-        return true;
-    for (const std::string_view word : {"rem", "set", "for", "else", "setlocal", "endlocal"}) {
-        if (EqualsIgnoringCase(value, word))
-            return true;
-    }
-    return false;
+bool MakesCmdWord(std::string_view value) {
+    return !value.empty() &&
+           (value.front() == ':' || value.front() == '@' || IsPartOfCmdKeyword(value));
 }
 
 using Backslashes = std::array<std::uint64_t, 256>;
@@ -179,6 +164,9 @@ NameEscaper::NameEscaper(const SlotContext& where)
         mark("%", kEscaped);
         mark(lineBreaks, kUnfixable);
         break;
+    case ContextKind::CmdForHeader:
+        m_always = ProblemKind::CmdForHeader;
+        break;
     case ContextKind::CmdSetName:
         mark(" \t=^&|<>()%!\",;", kUnfixable);
         mark(lineBreaks, kUnfixable);
@@ -231,23 +219,114 @@ NameEscaper::NameEscaper(const SlotContext& where)
             m_always = ProblemKind::EscapeInBackquotes;
         m_afterEscape = true;
     }
+
+    // The one-sum size: only where the first byte has no rule of its own.
+    m_wraps = m_mode == Mode::ShWrap || m_mode == Mode::CmdUnquoted;
+    const auto cost = [this](char c) { return 1 + m_backslashes[Byte(c)]; };
+    m_wrapCost = m_mode == Mode::ShWrap ? 2 * cost('\'') : m_mode == Mode::CmdUnquoted ? 2 : 0;
+    std::uint64_t most = 0;
+    for (unsigned c = 0; c < 256; ++c) {
+        const char byte = static_cast<char>(c);
+        std::uint64_t plain = m_backslashes[c];
+        std::uint64_t wrapped = plain;
+        bool quotes = false;
+        switch (m_mode) {
+        case Mode::ShWrap:
+            quotes = (m_class[c] & kEscaped) != 0;
+            if (byte == '\'')
+                wrapped = 3 * cost('\'') + cost('\\') - 1;
+            break;
+        case Mode::ShSingle:
+            if (byte == '\'')
+                plain = wrapped = 3 * cost('\'') + cost('\\') - 1;
+            break;
+        case Mode::ShBackslash:
+            if ((m_class[c] & kEscaped) != 0)
+                plain = wrapped = cost('\\') + cost(byte) - 1;
+            break;
+        case Mode::CmdUnquoted:
+        case Mode::CmdQuoted:
+        case Mode::CmdSetValue:
+        case Mode::CmdPercent:
+            quotes = m_mode == Mode::CmdUnquoted && (m_class[c] & kCmdQuotes) != 0;
+            if (byte == '%') {
+                plain = wrapped = 1;
+            } else if (byte == '!' && where.delayedExpansion && m_mode != Mode::CmdPercent) {
+                wrapped = m_mode == Mode::CmdSetValue ? 2 : 1;
+                plain = m_mode == Mode::CmdQuoted ? 1 : 2;
+            } else if (m_mode == Mode::CmdSetValue && (m_class[c] & kEscaped) != 0) {
+                plain = wrapped = 1;
+            }
+            break;
+        case Mode::Keep:
+            break;
+        }
+        most = std::max({most, plain, wrapped});
+        m_fast[c] = (std::uint64_t{quotes} << 48) | (wrapped << 24) | plain;
+    }
+    m_simple = m_prefix.empty() && !m_afterEscape && !where.afterDollar && most < 256;
+
+    // The value as a whole matters for a problem where a rule looks at more
+    // than its bytes one by one.
+    m_bytesDecideProblem = !m_always && !m_afterEscape && !where.firstWord &&
+                           where.delimiterMatched == SlotContext::kNoMatch &&
+                           !(where.stripsTabs && where.lineStart) && where.loopVariables.empty() &&
+                           m_mode != Mode::CmdQuoted && m_mode != Mode::CmdUnquoted;
+}
+
+namespace {
+// The fields of a sum of m_fast entries, for values short enough that none overflows.
+constexpr std::size_t kFastLimit = std::size_t{1} << 15;
+constexpr std::uint64_t kField = (std::uint64_t{1} << 24) - 1;
+} // namespace
+
+bool NameEscaper::wrapsWhole(std::string_view value) const {
+    if (!m_where.firstWord)
+        return false;
+    return m_mode == Mode::ShWrap ? MakesShWord(value) : MakesCmdWord(value);
+}
+
+std::size_t NameEscaper::fastSize(std::string_view value, bool& wrapped) const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
+    const std::size_t size = value.size();
+    std::uint64_t a = 0, b = 0, c = 0, d = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        a += m_fast[bytes[i]];
+        b += m_fast[bytes[i + 1]];
+        c += m_fast[bytes[i + 2]];
+        d += m_fast[bytes[i + 3]];
+    }
+    for (; i < size; ++i)
+        a += m_fast[bytes[i]];
+    const std::uint64_t sum = a + b + c + d;
+    wrapped = m_wraps && ((sum >> 48) != 0 || wrapsWhole(value));
+    return size + (wrapped ? m_wrapCost + ((sum >> 24) & kField) : (sum & kField));
 }
 
 std::uint8_t NameEscaper::classesOf(std::string_view value) const {
-    std::uint8_t classes = 0;
-    for (const char c : value)
-        classes |= m_class[Byte(c)];
-    return classes;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
+    const std::size_t size = value.size();
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        a |= m_class[bytes[i]];
+        b |= m_class[bytes[i + 1]];
+        c |= m_class[bytes[i + 2]];
+        d |= m_class[bytes[i + 3]];
+    }
+    for (; i < size; ++i)
+        a |= m_class[bytes[i]];
+    return static_cast<std::uint8_t>(a | b | c | d);
 }
 
 bool NameEscaper::wrapsSh(std::string_view rest, bool whole) const {
-    return (classesOf(rest) & kEscaped) != 0 ||
-           (whole && m_where.firstWord && IsReservedWord(rest));
+    return (classesOf(rest) & kEscaped) != 0 || (whole && m_where.firstWord && MakesShWord(rest));
 }
 
 bool NameEscaper::wrapsCmd(std::string_view rest, bool whole) const {
     return (classesOf(rest) & kCmdQuotes) != 0 ||
-           (whole && m_where.firstWord && IsCmdCommandWord(rest));
+           (whole && m_where.firstWord && MakesCmdWord(rest));
 }
 
 template <class Sink> void NameEscaper::emitCmd(char c, bool quoted, Sink& sink) const {
@@ -396,19 +475,25 @@ bool NameEscaper::mayChange(std::string_view value) const {
     switch (m_mode) {
     case Mode::ShWrap:
         return (m_where.afterDollar && !IsNameChar(first)) ||
-               (!m_afterEscape && m_where.firstWord && IsReservedWord(value));
+               (!m_afterEscape && m_where.firstWord && MakesShWord(value));
     case Mode::ShBackslash:
         if (m_where.afterDollar)
             return !IsNameChar(first) && (m_quotesWork || first == '{' || first == '(');
         return m_afterEscape && !m_everyByteEscapable && m_escapable[Byte(first)];
     case Mode::CmdUnquoted:
-        return !m_afterEscape && m_where.firstWord && IsCmdCommandWord(value);
+        return !m_afterEscape && m_where.firstWord && MakesCmdWord(value);
     default:
         return false;
     }
 }
 
 std::size_t NameEscaper::escapedSize(std::string_view value) const {
+    if (value.empty())
+        return 0; // an empty value has no slot and stays empty
+    if (m_simple && value.size() < kFastLimit) {
+        bool wrapped = false;
+        return fastSize(value, wrapped);
+    }
     if (!mayChange(value))
         return value.size();
     if (m_layered) {
@@ -422,6 +507,44 @@ std::size_t NameEscaper::escapedSize(std::string_view value) const {
 }
 
 char* NameEscaper::writeEscaped(std::string_view value, char* to) const {
+    if (value.empty())
+        return to;
+    if (m_simple && value.size() < kFastLimit) {
+        bool wrapped = false;
+        if (fastSize(value, wrapped) == value.size()) {
+            if (!value.empty())
+                std::memcpy(to, value.data(), value.size());
+            return to + value.size();
+        }
+        // Single quotes without backquotes: runs of bytes copied whole.
+        if (!m_layered && (m_mode == Mode::ShSingle || (m_mode == Mode::ShWrap && wrapped))) {
+            if (wrapped)
+                *to++ = '\'';
+            for (std::size_t from = 0; from < value.size();) {
+                const std::size_t quote = std::min(value.find('\'', from), value.size());
+                std::memcpy(to, value.data() + from, quote - from);
+                to += quote - from;
+                if (quote < value.size()) {
+                    std::memcpy(to, "'\\''", 4);
+                    to += 4;
+                }
+                from = quote + 1;
+            }
+            if (wrapped)
+                *to++ = '\'';
+            return to;
+        }
+        // Double quotes and here-documents without backquotes: a backslash
+        // before each byte that needs one.
+        if (!m_layered && m_mode == Mode::ShBackslash) {
+            for (const char c : value) {
+                if ((m_class[Byte(c)] & kEscaped) != 0)
+                    *to++ = '\\';
+                *to++ = c;
+            }
+            return to;
+        }
+    }
     if (!mayChange(value)) {
         if (!value.empty())
             std::memcpy(to, value.data(), value.size());
@@ -522,11 +645,38 @@ std::optional<EscapeProblem> NameEscaper::raw(std::string_view value) const {
         if ((m_class[Byte(value[i])] & (kEscaped | kLayered)) != 0)
             return EscapeProblem{ProblemKind::ActsOn, value[i]};
     }
-    if (m_mode == Mode::ShWrap && m_where.firstWord && IsReservedWord(value))
+    if (m_mode == Mode::ShWrap && m_where.firstWord && MakesShWord(value))
         return EscapeProblem{ProblemKind::ReservedWord, value.front()};
-    if (m_mode == Mode::CmdUnquoted && m_where.firstWord && IsCmdCommandWord(value))
+    if (m_mode == Mode::CmdUnquoted && m_where.firstWord && MakesCmdWord(value))
         return EscapeProblem{ProblemKind::CmdCommandWord, value.front()};
     return EscapeProblem{ProblemKind::ActsOn, value.front()};
+}
+
+void NameScreen::add(const NameEscaper& escaper) {
+    m_changeAlways = m_changeAlways || !escaper.bytesDecideChange();
+    m_problemAlways = m_problemAlways || !escaper.bytesDecideProblem();
+    for (unsigned c = 0; c < 256; ++c) {
+        const char byte = static_cast<char>(c);
+        m_bits[c] |= static_cast<std::uint8_t>((escaper.changesByte(byte) ? 1 : 0) |
+                                               (escaper.problemByte(byte, true) ? 2 : 0) |
+                                               (escaper.problemByte(byte, false) ? 4 : 0));
+    }
+}
+
+bool NameScreen::any(std::string_view name, std::uint8_t bits) const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+    const std::size_t size = name.size();
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        a |= m_bits[bytes[i]];
+        b |= m_bits[bytes[i + 1]];
+        c |= m_bits[bytes[i + 2]];
+        d |= m_bits[bytes[i + 3]];
+    }
+    for (; i < size; ++i)
+        a |= m_bits[bytes[i]];
+    return ((a | b | c | d) & bits) != 0;
 }
 
 } // namespace zembrot

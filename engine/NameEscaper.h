@@ -33,6 +33,9 @@ namespace zembrot {
 //
 // What cannot be made safe is written as escaping gives it and reported by
 // problem(); "$0" (the script's own text) is never escaped.
+//
+// Escaping only ever adds bytes: a value whose escaped size is its own size
+// is written as it is.
 class NameEscaper final {
 public:
     explicit NameEscaper(const SlotContext& where);
@@ -40,11 +43,25 @@ public:
     // False when the value is surely written as it is; the test is one table
     // look-up per byte.
     bool mayChange(std::string_view value) const;
-    // The bytes written for the value (its own size when nothing changes).
+    // The bytes written for the value (its own size when nothing changes), in
+    // one look at each byte.
     std::size_t escapedSize(std::string_view value) const;
     // Writes them to `to`, which has room for escapedSize(value); returns the end.
     char* writeEscaped(std::string_view value, char* to) const;
     std::string escaped(std::string_view value) const;
+
+    // For NameScreen: whether the bytes alone decide if a value changes here
+    // or has a problem (no rule looks at the value as a whole), and whether a
+    // byte makes it change or have a problem.
+    bool bytesDecideChange() const { return m_simple && !m_where.firstWord; }
+    bool bytesDecideProblem() const { return m_bytesDecideProblem; }
+    bool changesByte(char c) const {
+        return (m_class[static_cast<unsigned char>(c)] & (kEscaped | kLayered)) != 0;
+    }
+    bool problemByte(char c, bool escaping) const {
+        return (m_class[static_cast<unsigned char>(c)] &
+                (escaping ? kUnfixable : (kUnfixable | kEscaped | kLayered))) != 0;
+    }
 
     // Why the value would not reach its command as one unchanged word: with
     // escaping on, only what escaping cannot mend; with it off (the value
@@ -73,6 +90,9 @@ private:
     template <class Sink>
     void emit(std::string_view value, Sink& sink, bool withPrefix = true) const;
     template <class Sink> void emitCmd(char c, bool quoted, Sink& sink) const;
+    // One look at each byte: the size written, and whether the value is quoted.
+    std::size_t fastSize(std::string_view value, bool& wrapped) const;
+    bool wrapsWhole(std::string_view value) const;
     bool wrapsSh(std::string_view rest, bool whole) const;
     bool wrapsCmd(std::string_view rest, bool whole) const;
     std::uint8_t classesOf(std::string_view value) const;
@@ -90,6 +110,37 @@ private:
     std::array<std::uint8_t, 256> m_class{};
     std::array<bool, 256> m_escapable{};            // ShBackslash: a "\" before it is dropped
     std::array<std::uint64_t, 256> m_backslashes{}; // the backquotes' escapes before a byte
+    // Where the first byte needs no rule of its own and no byte costs much:
+    // the size is one sum over a table whose entries hold, for a byte,
+    // whether it makes the value quoted (from bit 48), the bytes it adds when
+    // quoted (from bit 24) and when not (from bit 0).
+    bool m_simple = false;
+    bool m_wraps = false;       // ShWrap or CmdUnquoted: the value may be quoted whole
+    std::size_t m_wrapCost = 0; // the bytes the quotes add
+    std::array<std::uint64_t, 256> m_fast{};
+    bool m_bytesDecideProblem = false;
+};
+
+// Tells in one look at a name's bytes whether none of the values a template
+// variant takes from it (they are all pieces of the name) changes or has a
+// problem at any of its insertion points: the escapers' byte tables in one.
+// When it cannot tell, it answers "maybe", and each value is looked at.
+class NameScreen final {
+public:
+    void add(const NameEscaper& escaper);
+    // False when every value taken from the name is written as it is.
+    bool mayChange(std::string_view name) const { return m_changeAlways || any(name, 1); }
+    // False when no value taken from the name has a problem.
+    bool mayHaveProblem(std::string_view name, bool escaping) const {
+        return m_problemAlways || any(name, escaping ? 2 : 4);
+    }
+
+private:
+    bool any(std::string_view name, std::uint8_t bits) const;
+
+    bool m_changeAlways = false;
+    bool m_problemAlways = false;
+    std::array<std::uint8_t, 256> m_bits{}; // 1 changes, 2 a problem escaped, 4 one raw
 };
 
 } // namespace zembrot

@@ -3,6 +3,7 @@
 // comments, with enough of the grammar (reserved words, case patterns,
 // subshells) to know where each of them starts and ends.
 #include "engine/DialectLexer.h"
+#include "engine/ShellWords.h"
 
 #include <algorithm>
 #include <array>
@@ -27,43 +28,27 @@ bool IsSpecialParameter(char c) {
     return c == '@' || c == '*' || c == '#' || c == '?' || c == '-' || c == '$' || c == '!';
 }
 
-// The reserved words, by what they do to the word after them.
-enum class Reserved : std::uint8_t {
-    None,
-    Opens,  // if then else elif while until do ! {: a command follows
-    Closes, // fi done } in: an operator or a redirection follows
-    Case,
-    For,
-    Esac,
-    Do,
-};
+// What a reserved word does to the word after it; None for any other word.
+enum class Reserved : std::uint8_t { None, Opens, Closes, Case, For, Esac, Do };
 
-Reserved ReservedWord(std::string_view word) {
-    struct Entry {
-        std::string_view word;
-        Reserved kind;
-    };
-    static constexpr std::array<Entry, 16> kWords = {{
-        {"if", Reserved::Opens},
-        {"then", Reserved::Opens},
-        {"else", Reserved::Opens},
-        {"elif", Reserved::Opens},
-        {"while", Reserved::Opens},
-        {"until", Reserved::Opens},
-        {"!", Reserved::Opens},
-        {"{", Reserved::Opens},
-        {"do", Reserved::Do},
-        {"fi", Reserved::Closes},
-        {"done", Reserved::Closes},
-        {"}", Reserved::Closes},
-        {"in", Reserved::Closes},
-        {"case", Reserved::Case},
-        {"for", Reserved::For},
-        {"esac", Reserved::Esac},
-    }};
-    for (const Entry& entry : kWords) {
-        if (entry.word == word)
-            return entry.kind;
+Reserved ReservedWordOf(std::string_view word) {
+    for (const ReservedWord& reserved : kShReservedWords) {
+        if (reserved.word != word)
+            continue;
+        switch (reserved.kind) {
+        case ReservedWordKind::Opens:
+            return Reserved::Opens;
+        case ReservedWordKind::Closes:
+            return Reserved::Closes;
+        case ReservedWordKind::Case:
+            return Reserved::Case;
+        case ReservedWordKind::For:
+            return Reserved::For;
+        case ReservedWordKind::Esac:
+            return Reserved::Esac;
+        case ReservedWordKind::Do:
+            return Reserved::Do;
+        }
     }
     return Reserved::None;
 }
@@ -852,7 +837,7 @@ void ShLexer::endWord() {
         return;
     }
     const Reserved reserved =
-        frame.plain ? ReservedWord(std::string_view(frame.word.data(), frame.wordLength))
+        frame.plain ? ReservedWordOf(std::string_view(frame.word.data(), frame.wordLength))
                     : Reserved::None;
     switch (frame.forState) {
     case ForState::Name:
@@ -979,8 +964,15 @@ std::size_t ShLexer::unitOf(std::size_t frame) const {
     return frame;
 }
 
+// A reserved word would be read here: at the start of a word where one is
+// recognised, or inside such a word whose bytes so far could still begin one
+// ("d" and a value "one" would make "done").
 bool ShLexer::isFirstWord(const Frame& frame) const {
-    if (m_escape || m_dollar || frame.inWord)
+    if (m_escape || m_dollar)
+        return false;
+    if (frame.inWord &&
+        !(frame.plain &&
+          IsPartOfShReservedWord(std::string_view(frame.word.data(), frame.wordLength), true)))
         return false;
     if (frame.kind == Kind::Case)
         return frame.caseState == CaseState::In || frame.caseState == CaseState::PatternStart;

@@ -26,12 +26,13 @@ enum class ContextKind : std::uint8_t {
     Comment,
 
     CmdUnquoted,
-    CmdQuoted,   // "...", which ends with its line
-    CmdComment,  // a rem line, or one that starts with ":"
-    CmdSetName,  // between "set " and "="
-    CmdSetValue, // after "set NAME="
-    CmdBlock,    // ( ... ); encloses
-    CmdForBody,  // the command after a for's "do"; encloses
+    CmdQuoted,    // "...", which ends with its line
+    CmdComment,   // a rem line, or one that starts with ":"
+    CmdSetName,   // between "set " and "="
+    CmdForHeader, // a for's options and variable, before its set
+    CmdSetValue,  // after "set NAME="
+    CmdBlock,     // ( ... ); encloses
+    CmdForBody,   // the command after a for's "do"; encloses
 };
 
 // Where a value inserted at one point of the script lands, with all that the
@@ -120,6 +121,7 @@ enum class ProblemKind : std::uint8_t {
     CmdFinalBackslash,  // a final "\" inside cmd's quotes escapes the closing quote
     ForVariable,        // a "%" that meets a for loop's variable
     CmdSetName,         // the value would change the name a set assigns
+    CmdForHeader,       // the value would be part of a for loop's options or variable
 };
 
 struct EscapeProblem {

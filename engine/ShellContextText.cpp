@@ -1,5 +1,7 @@
 #include "engine/ShellContextText.h"
 
+#include "engine/ShellWords.h"
+
 #include <algorithm>
 #include <array>
 
@@ -50,6 +52,8 @@ std::string LandingText(const SlotContext& where) {
         return "in the name of a set";
     case ContextKind::CmdSetValue:
         return "in the value of a set";
+    case ContextKind::CmdForHeader:
+        return "in a for loop's header";
     default:
         return "in the script";
     }
@@ -97,8 +101,13 @@ std::string ProblemText(std::string_view token, std::string_view value,
     case ProblemKind::LineBreak:
     case ProblemKind::CmdDoubleQuote:
         return text + "holds " + CharacterName(problem.character);
-    case ProblemKind::ReservedWord:
-        return text + "is a reserved word";
+    case ProblemKind::ReservedWord: {
+        const bool whole =
+            std::any_of(kShReservedWords.begin(), kShReservedWords.end(),
+                        [&](const ReservedWord& reserved) { return reserved.word == value; });
+        return text + (whole ? "is a reserved word"
+                             : "could make a reserved word with the script's bytes around it");
+    }
     case ProblemKind::CmdCommandWord:
         return text + "would change how the line is read";
     case ProblemKind::EndsHereDocument:
@@ -127,6 +136,8 @@ std::string ProblemText(std::string_view token, std::string_view value,
     case ProblemKind::CmdSetName:
         return text + "holds " + CharacterName(problem.character) +
                ", which would change the variable's name";
+    case ProblemKind::CmdForHeader:
+        return text + "would be part of the loop's options or variable";
     }
     return text;
 }

@@ -52,6 +52,8 @@ QString KindName(ProblemKind kind) {
         return "for variable";
     case ProblemKind::CmdSetName:
         return "set name";
+    case ProblemKind::CmdForHeader:
+        return "for header";
     }
     return "?";
 }
@@ -122,6 +124,11 @@ void TestNameEscaper::escapes_data() {
     QTest::newRow("sh: a reserved word as a command's first word")
         << sh << QByteArray("cp a; ") << QByteArray("done") << QByteArray("'done'")
         << "none, reserved word";
+    QTest::newRow("sh: part of a reserved word as a command's first word")
+        << sh << QByteArray("d") << QByteArray("one") << QByteArray("'one'")
+        << "none, reserved word";
+    QTest::newRow("sh: an empty value stays empty, even at a first word")
+        << sh << QByteArray() << QByteArray() << QByteArray() << "none, none";
     QTest::newRow("sh: a plain command name stays")
         << sh << QByteArray() << QByteArray("convert") << QByteArray("convert") << "none, none";
     QTest::newRow("sh: after a backslash the first byte is raw")
@@ -250,6 +257,9 @@ void TestNameEscaper::escapes_data() {
         << cmd << copy << QByteArray("a\r\nb") << QByteArray("a\r\nb") << "line break, line break";
     QTest::newRow("cmd: rem as the first word") << cmd << QByteArray() << QByteArray("Rem")
                                                 << QByteArray("\"Rem\"") << "none, command word";
+    QTest::newRow("cmd: part of setlocal's argument")
+        << cmd << QByteArray("setlocal EnableDelayedEx") << QByteArray("pan")
+        << QByteArray("\"pan\"") << "none, command word";
     QTest::newRow("cmd: a label as the first word")
         << cmd << QByteArray() << QByteArray("::x") << QByteArray("\"::x\"")
         << "none, command word";
@@ -284,6 +294,8 @@ void TestNameEscaper::escapes_data() {
         << "none, acts on an ampersand";
     QTest::newRow("cmd set name") << cmd << QByteArray("set ") << QByteArray("a b")
                                   << QByteArray("a b") << "set name, set name";
+    QTest::newRow("cmd for header") << cmd << QByteArray("for %%") << QByteArray("i")
+                                    << QByteArray("i") << "for header, for header";
     QTest::newRow("cmd rem: percent signs")
         << cmd << QByteArray("rem ") << QByteArray("100% a&b") << QByteArray("100%% a&b")
         << "none, acts on a percent sign";

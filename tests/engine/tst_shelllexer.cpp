@@ -55,6 +55,8 @@ QString KindName(ContextKind kind) {
         return "set name";
     case ContextKind::CmdSetValue:
         return "set value";
+    case ContextKind::CmdForHeader:
+        return "for header";
     case ContextKind::CmdBlock:
         return "block";
     case ContextKind::CmdForBody:
@@ -149,6 +151,9 @@ void TestShellLexer::shContexts_data() {
         << QByteArray("if $1") << "unquoted, first word";
     QTest::newRow("after then, do and !")
         << QByteArray("if a; then while b; do ! $1") << "unquoted, first word";
+    QTest::newRow("inside a first word that could still be a reserved word")
+        << QByteArray("d$1") << "unquoted, first word";
+    QTest::newRow("inside a first word that cannot be one") << QByteArray("cp$1") << "unquoted";
     QTest::newRow("after a reserved word that closes")
         << QByteArray("while a; do b; done $1") << "unquoted";
     QTest::newRow("a reserved word is none after an assignment")
@@ -311,6 +316,8 @@ void TestShellLexer::cmdContexts_data() {
     QTest::newRow("an argument") << QByteArray("copy $1") << "unquoted";
     QTest::newRow("the first word") << QByteArray("$1") << "unquoted, first word";
     QTest::newRow("after an @") << QByteArray("@$1") << "unquoted, first word";
+    QTest::newRow("inside a first word that could still be rem")
+        << QByteArray("r$1") << "unquoted, first word";
     QTest::newRow("after &") << QByteArray("copy a & $1") << "unquoted, first word";
     QTest::newRow("double quotes") << QByteArray("copy \"$1") << "double";
     QTest::newRow("double quotes closed") << QByteArray("copy \"a\" $1") << "unquoted";
@@ -334,13 +341,15 @@ void TestShellLexer::cmdContexts_data() {
     QTest::newRow("delayed expansion after setlocal")
         << QByteArray("setlocal EnableDelayedExpansion\r\necho $1")
         << "unquoted, delayed expansion";
+    // A value there could still add a word to setlocal's line.
     QTest::newRow("not on the setlocal line itself")
-        << QByteArray("setlocal enabledelayedexpansion & echo $1") << "unquoted";
+        << QByteArray("setlocal enabledelayedexpansion & echo $1") << "unquoted, first word";
     QTest::newRow("endlocal ends it")
         << QByteArray("setlocal EnableDelayedExpansion\r\nendlocal\r\necho $1") << "unquoted";
     QTest::newRow("a for body") << QByteArray("for %%i in (*.txt) do copy $1")
                                 << "for body > unquoted, loop i";
     QTest::newRow("a for's set") << QByteArray("for %%i in ($1") << "unquoted";
+    QTest::newRow("a for's header") << QByteArray("for /f %%$1") << "for header";
     QTest::newRow("a for body in a block")
         << QByteArray("for %%f in (x) do (\r\ncopy $1") << "block > for body > unquoted, loop f";
     QTest::newRow("after a for's block")
