@@ -152,11 +152,21 @@ void BM_CopyPlainNames(benchmark::State& state) {
     Report(state, written);
 }
 
-// Scripts of nested quoting of one kind, about `size` bytes long.
+// Scripts of nested quoting of one kind, about `size` bytes long. The last
+// two are the worst cases of the here-documents' bookkeeping: subshells
+// nested on lines of their own, and many here-documents waiting on one line.
 std::string NestedScript(int kind, std::size_t size) {
-    static constexpr std::array<const char*, 4> kPieces = {"\"$(cat ", "${X:-", "$(cat <<E\n",
-                                                           "cp \"$4\" '$5' `x` # it's\n"};
+    static constexpr std::array<const char*, 5> kPieces = {"\"$(cat ", "${X:-", "$(cat <<E\n",
+                                                           "cp \"$4\" '$5' `x` # it's\n", "(\n"};
     std::string script;
+    if (kind == 5) {
+        while (script.size() < size / 2)
+            script += "<<a ";
+        script += '\n';
+        while (script.size() < size)
+            script += "a\n";
+        return script;
+    }
     while (script.size() < size)
         script += kPieces[static_cast<std::size_t>(kind)];
     return script;
@@ -176,15 +186,39 @@ void BM_LexNestedQuoting(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Values deep inside quoting: the context of each costs the same at any depth.
+void BM_LexValuesDeepInQuoting(benchmark::State& state) {
+    std::string opening;
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        opening += "\"$(";
+    constexpr std::size_t kValues = 1000;
+    // A value and a blank leave the depth as it is.
+    zembrot::ShellLexer lexer(PathStyle::Posix);
+    lexer.feedScript(opening);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kValues; ++i) {
+            benchmark::DoNotOptimize(lexer.slot());
+            lexer.feedValue();
+            lexer.feedScript(" ");
+        }
+    }
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["ns_per_value"] =
+        benchmark::Counter(rounds * static_cast<double>(kValues) * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
 BENCHMARK(BM_CopyPlainNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EscapePlainNames)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenPlainNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EscapeNamesThatAllNeedIt)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
-// Kinds: 0 "$( in double quotes, 1 ${X:- words, 2 here-documents in $(, 3 plain lines.
+// Kinds: 0 "$( in double quotes, 1 ${X:- words, 2 here-documents in $(, 3
+// plain lines, 4 subshells on lines of their own, 5 here-documents waiting.
 BENCHMARK(BM_LexNestedQuoting)
-    ->ArgsProduct({{0, 1, 2, 3}, {8 << 10, 32 << 10, 128 << 10}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {8 << 10, 32 << 10, 128 << 10}})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LexValuesDeepInQuoting)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -278,7 +278,10 @@ void CmdLexer::endLine() {
     m_quoted = m_comment = m_caret = false;
     m_set = SetState::None;
     m_for = ForState::None;
-    std::erase_if(m_loops, [](const Loop& loop) { return !loop.block; });
+    // The loops whose body was the rest of the line; one whose line opened a
+    // block that is still open (a for inside its body) lasts until that block closes.
+    while (!m_loops.empty() && !m_loops.back().block)
+        m_loops.pop_back();
     m_commandStart = m_lineStart = true;
     m_lineCommand.clear();
     m_lineText.clear();
@@ -300,7 +303,8 @@ void CmdLexer::closeBlock() {
     if (m_blocks.empty())
         return;
     const std::size_t depth = m_blocks.size();
-    std::erase_if(m_loops, [&](const Loop& loop) { return loop.block && loop.depth == depth; });
+    while (!m_loops.empty() && m_loops.back().block && m_loops.back().depth == depth)
+        m_loops.pop_back();
     m_blocks.pop_back();
     m_set = SetState::None;
     m_commandStart = true;

@@ -20,6 +20,8 @@ constexpr std::size_t kNoMatch = SlotContext::kNoMatch;
 // More backquote levels than this cannot be escaped: the backslashes a byte
 // needs double with each level and would not fit a 64-bit count.
 constexpr std::size_t kMaxBackquotes = 60;
+// The frames a context's stack holds at most, the innermost.
+constexpr std::size_t kShownFrames = 32;
 
 bool IsNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -55,7 +57,10 @@ Reserved ReservedWordOf(std::string_view word) {
 
 class ShLexer final : public DialectLexer {
 public:
-    ShLexer() { m_frames.push_back(ListFrame(List::Top)); }
+    ShLexer() {
+        m_frames.push_back(ListFrame(List::Top));
+        m_waiting.emplace_back();
+    }
 
     void feedScript(std::string_view bytes) override {
         for (const char c : bytes) {
@@ -102,6 +107,7 @@ private:
         char operatorChar = 0;      // Parameter: "#" or "%", which may come twice
         std::size_t line = 1;       // where it was opened
         std::size_t number = 0;     // Arithmetic: open parentheses; HereDoc: its document
+        std::size_t unit = 0;       // the command list whose line breaks start its here-documents
         // The words of a List or a Case.
         char pendingOperator = 0; // an operator byte that a second one may extend
         bool inWord = false;
@@ -122,7 +128,6 @@ private:
         bool stripsTabs = false;
         bool known = true; // no value in the delimiter
         std::size_t line = 1;
-        std::size_t unit = 0; // the command list whose next line break starts the body
     };
     // The word after "<<", read apart: its quotes make the body quoted and
     // are not part of the delimiter.
@@ -191,13 +196,20 @@ private:
     void newline();
     void startDocument();
     void match(char c);
-    std::size_t unitOf(std::size_t frame) const;
     bool isFirstWord(const Frame& frame) const;
 
     std::vector<Frame> m_frames;
     std::vector<std::size_t> m_readers; // the Backquote frames, outermost first
     std::vector<Document> m_documents;
-    std::vector<std::size_t> m_pending; // documents whose bodies have not started, in order
+    // For each frame, the documents whose bodies start after one of its line
+    // breaks (only command lists have any), and how many have started.
+    struct Waiting {
+        std::vector<std::size_t> documents;
+        std::size_t started = 0;
+    };
+    std::vector<Waiting> m_waiting;
+    // The frames that show in a context's stack, outermost first.
+    std::vector<std::size_t> m_shown;
     DelimiterWord m_delimiter;
     std::vector<Routed> m_work;
     std::size_t m_line = 1;
@@ -531,8 +543,7 @@ void ShLexer::finishDelimiter() {
     document.stripsTabs = top().redirect == Redirect::HereDocStrip;
     document.known = m_delimiter.known;
     document.line = m_line;
-    document.unit = unitOf(m_frames.size() - 1);
-    m_pending.push_back(m_documents.size());
+    m_waiting[top().unit].documents.push_back(m_documents.size());
     m_documents.push_back(std::move(document));
     m_delimiter = DelimiterWord{};
     top().redirect = Redirect::None;
@@ -754,18 +765,30 @@ void ShLexer::push(Frame frame) {
         top().lineStart = false;
     }
     frame.line = m_line;
+    // The whole script, a "$(...)" and the text of a backquote start the
+    // bodies of their own here-documents; a subshell or a case inside them
+    // does not.
+    const bool unit =
+        frame.kind == Kind::List && frame.list != List::Subshell && frame.list != List::CaseBody;
+    frame.unit = unit ? m_frames.size() : top().unit;
+    if (frame.kind != Kind::List && frame.kind != Kind::Case)
+        m_shown.push_back(m_frames.size());
+    else if (frame.list == List::CommandSubst)
+        m_shown.push_back(m_frames.size());
     m_frames.push_back(frame);
+    m_waiting.emplace_back();
 }
 
 void ShLexer::popTo(std::size_t size) {
     while (m_frames.size() > size) {
         if (m_frames.back().kind == Kind::Backquote)
             m_readers.pop_back();
+        if (!m_shown.empty() && m_shown.back() == m_frames.size() - 1)
+            m_shown.pop_back();
         m_frames.pop_back();
+        // A list that ends takes the here-documents still waiting for its next line.
+        m_waiting.pop_back();
     }
-    // A list that ends takes the here-documents still waiting for its next line.
-    std::erase_if(m_pending,
-                  [&](std::size_t document) { return m_documents[document].unit >= size; });
 }
 
 void ShLexer::pushBackquote() {
@@ -939,29 +962,14 @@ void ShLexer::newline() {
 
 // After a line break the first here-document waiting for it starts its body.
 void ShLexer::startDocument() {
-    const std::size_t unit = unitOf(m_frames.size() - 1);
-    const auto waiting =
-        std::find_if(m_pending.begin(), m_pending.end(),
-                     [&](std::size_t document) { return m_documents[document].unit == unit; });
-    if (waiting == m_pending.end())
+    Waiting& waiting = m_waiting[top().unit];
+    if (waiting.started == waiting.documents.size())
         return;
     Frame body{Kind::HereDoc};
-    body.number = *waiting;
-    m_pending.erase(waiting);
+    body.number = waiting.documents[waiting.started++];
+    if (waiting.started == waiting.documents.size())
+        waiting = Waiting{};
     push(body);
-}
-
-// The list whose line breaks start the bodies of here-documents: the whole
-// script, a "$(...)" or the text of a backquote, not a subshell or case inside it.
-std::size_t ShLexer::unitOf(std::size_t frame) const {
-    while (frame > 0) {
-        const Frame& candidate = m_frames[frame];
-        if (candidate.kind == Kind::List && candidate.list != List::Subshell &&
-            candidate.list != List::CaseBody)
-            break;
-        --frame;
-    }
-    return frame;
 }
 
 // A reserved word would be read here: at the start of a word where one is
@@ -1019,12 +1027,14 @@ SlotContext ShLexer::slot() const {
     slot.afterEscape = m_escape;
     slot.afterDollar = m_dollar;
 
-    for (std::size_t i = 0; i < m_frames.size(); ++i) {
-        const Frame& enclosing = i + 1 == m_frames.size() ? frame : m_frames[i];
+    // The innermost of the frames that show: the escaping needs none of
+    // them, and more would make a deep script's contexts cost its depth each.
+    const std::size_t shown = std::min(m_shown.size(), kShownFrames);
+    for (std::size_t i = m_shown.size() - shown; i < m_shown.size(); ++i) {
+        const Frame& enclosing = m_shown[i] + 1 == m_frames.size() ? frame : m_frames[m_shown[i]];
         switch (enclosing.kind) {
         case Kind::List:
-            if (enclosing.list == List::CommandSubst)
-                slot.stack.push_back(ContextKind::CommandSubstitution);
+            slot.stack.push_back(ContextKind::CommandSubstitution);
             break;
         case Kind::Case:
             break;
@@ -1156,8 +1166,11 @@ std::optional<OpenConstruct> ShLexer::openAtEnd() const {
         return OpenConstruct{m_delimiter.quoted ? ContextKind::QuotedHereDocument
                                                 : ContextKind::HereDocument,
                              m_line, m_delimiter.text, false};
-    if (!m_pending.empty()) {
-        const Document& document = m_documents[m_pending.front()];
+    const auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(), [](const Waiting& w) {
+        return w.started < w.documents.size();
+    });
+    if (waiting != m_waiting.end()) {
+        const Document& document = m_documents[waiting->documents[waiting->started]];
         return OpenConstruct{document.quoted ? ContextKind::QuotedHereDocument
                                              : ContextKind::HereDocument,
                              document.line, document.delimiter, false};

@@ -49,8 +49,8 @@ struct SlotContext {
     ContextKind parameterPart = ContextKind::Unquoted;
     // What encloses the point, outermost first and innermost last, with only
     // the kinds that change how a value is read (no command lists, subshells
-    // or case frames); it ends in Unquoted or HereDocumentDelimiter where the
-    // point is among a command's words.
+    // or case frames), at most the innermost 32 of them; it ends in Unquoted
+    // or HereDocumentDelimiter where the point is among a command's words.
     std::vector<ContextKind> stack;
 
     // A reserved word here would be one (a command's first word, the start of
