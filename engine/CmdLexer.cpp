@@ -22,21 +22,10 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
                                                      [](char a, char b) { return Lower(a) == b; });
 }
 
-// Enough of a line to find setlocal's arguments.
-constexpr std::size_t kLineTextLimit = 256;
-
-// Whether a word of the line, as cmd splits it, is `word`.
-bool HasWord(std::string_view line, std::string_view word) {
-    std::size_t from = 0;
-    while (from <= line.size()) {
-        std::size_t end = line.find_first_of(" \t&|()<>,;=", from);
-        if (end == std::string_view::npos)
-            end = line.size();
-        if (line.substr(from, end - from) == word)
-            return true;
-        from = end + 1;
-    }
-    return false;
+// The bytes that end a word as cmd splits a command line.
+bool EndsWord(char c) {
+    return c == ' ' || c == '\t' || c == '&' || c == '|' || c == '(' || c == ')' || c == '<' ||
+           c == '>' || c == ',' || c == ';' || c == '=';
 }
 
 class CmdLexer final : public DialectLexer {
@@ -52,8 +41,7 @@ public:
     void feedValue() override {
         m_caret = false;
         // The script's text on both sides of a value never makes one word.
-        if (m_lineText.size() < kLineTextLimit)
-            m_lineText += '\0';
+        m_lineWordSpoilt = true;
         startWord(false);
         m_lineStart = false;
         for (Loop& loop : m_loops)
@@ -74,6 +62,7 @@ private:
     };
 
     void step(char c);
+    void lineWordChar(char c);
     void startWord(bool plain);
     void wordChar(char c);
     void endWord();
@@ -98,7 +87,12 @@ private:
     std::vector<std::size_t> m_blocks; // the lines where the open blocks started
     bool m_delayed = false;
     std::string m_lineCommand; // "setlocal" or "endlocal" when the line runs one
-    std::string m_lineText;    // the line's first bytes, lower case
+    // The word of the line so far, lower case, as long as it could still be
+    // one of setlocal's arguments, and whether the line has had each of them.
+    std::string m_lineWord;
+    bool m_lineWordSpoilt = false;
+    bool m_lineEnables = false;
+    bool m_lineDisables = false;
 };
 
 void CmdLexer::step(char c) {
@@ -113,8 +107,7 @@ void CmdLexer::step(char c) {
         endLine();
         return;
     }
-    if (m_lineText.size() < kLineTextLimit)
-        m_lineText += Lower(c);
+    lineWordChar(c);
     if (m_comment)
         return;
     if (m_quoted) {
@@ -208,6 +201,25 @@ void CmdLexer::step(char c) {
     wordChar(c);
 }
 
+// Every byte of a line, quoted or not, as setlocal reads its arguments.
+void CmdLexer::lineWordChar(char c) {
+    static constexpr std::string_view kEnables = "enabledelayedexpansion";
+    static constexpr std::string_view kDisables = "disabledelayedexpansion";
+    if (!EndsWord(c)) {
+        if (m_lineWord.size() < kDisables.size())
+            m_lineWord += Lower(c);
+        else
+            m_lineWordSpoilt = true;
+        return;
+    }
+    if (!m_lineWordSpoilt) {
+        m_lineEnables = m_lineEnables || m_lineWord == kEnables;
+        m_lineDisables = m_lineDisables || m_lineWord == kDisables;
+    }
+    m_lineWord.clear();
+    m_lineWordSpoilt = false;
+}
+
 void CmdLexer::startWord(bool plain) {
     if (!m_inWord) {
         m_inWord = true;
@@ -267,10 +279,11 @@ void CmdLexer::endWord() {
 void CmdLexer::endLine() {
     endWord();
     // "!" expands from the line after "setlocal EnableDelayedExpansion".
+    lineWordChar(' ');
     if (m_lineCommand == "setlocal") {
-        if (HasWord(m_lineText, "enabledelayedexpansion"))
+        if (m_lineEnables)
             m_delayed = true;
-        else if (HasWord(m_lineText, "disabledelayedexpansion"))
+        else if (m_lineDisables)
             m_delayed = false;
     } else if (m_lineCommand == "endlocal") {
         m_delayed = false;
@@ -284,7 +297,7 @@ void CmdLexer::endLine() {
         m_loops.pop_back();
     m_commandStart = m_lineStart = true;
     m_lineCommand.clear();
-    m_lineText.clear();
+    m_lineEnables = m_lineDisables = false;
 }
 
 void CmdLexer::openBlock() {

@@ -352,6 +352,9 @@ void TestShellLexer::cmdContexts_data() {
     QTest::newRow("a for's header") << QByteArray("for /f %%$1") << "for header";
     QTest::newRow("a for body in a block")
         << QByteArray("for %%f in (x) do (\r\ncopy $1") << "block > for body > unquoted, loop f";
+    QTest::newRow("a for inside a for's line body, with a block")
+        << QByteArray("for %%a in (x) do for %%b in (y) do (\r\ncopy $1")
+        << "block > for body > unquoted, loop ab";
     QTest::newRow("after a for's block")
         << QByteArray("for %%f in (x) do (\r\n)\r\ncopy $1") << "unquoted";
     QTest::newRow("after a for's line")
