@@ -36,6 +36,29 @@ bool MakesCmdWord(std::string_view value) {
            (value.front() == ':' || value.front() == '@' || IsPartOfCmdKeyword(value));
 }
 
+// The entries of a byte table for each byte of `bytes`, joined; four at a
+// time, which keeps several look-ups in flight.
+template <class Entry, class Join>
+Entry Fold(const std::array<Entry, 256>& table, std::string_view bytes, Join join) {
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    Entry a{}, b{}, c{}, d{};
+    std::size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        a = join(a, table[at[i]]);
+        b = join(b, table[at[i + 1]]);
+        c = join(c, table[at[i + 2]]);
+        d = join(d, table[at[i + 3]]);
+    }
+    for (; i < size; ++i)
+        a = join(a, table[at[i]]);
+    return join(join(a, b), join(c, d));
+}
+
+std::uint8_t Or(std::uint8_t a, std::uint8_t b) {
+    return static_cast<std::uint8_t>(a | b);
+}
+
 using Backslashes = std::array<std::uint64_t, 256>;
 
 // Counts the bytes written.
@@ -143,36 +166,34 @@ NameEscaper::NameEscaper(const SlotContext& where)
     case ContextKind::CmdUnquoted:
         m_mode = Mode::CmdUnquoted;
         mark(" \t&|<>^(),;=", kEscaped | kCmdQuotes);
-        mark("%", kEscaped);
-        mark("\"", kUnfixable);
-        mark(lineBreaks, kUnfixable);
         break;
     case ContextKind::CmdQuoted:
         m_mode = Mode::CmdQuoted;
-        mark("%", kEscaped);
-        mark("\"", kUnfixable);
-        mark(lineBreaks, kUnfixable);
         break;
     case ContextKind::CmdSetValue:
         m_mode = Mode::CmdSetValue;
-        mark("%&|<>^()", kEscaped);
-        mark("\"", kUnfixable);
-        mark(lineBreaks, kUnfixable);
+        mark("&|<>^()", kEscaped);
         break;
     case ContextKind::CmdComment:
         m_mode = Mode::CmdPercent;
-        mark("%", kEscaped);
-        mark(lineBreaks, kUnfixable);
         break;
     case ContextKind::CmdForHeader:
         m_always = ProblemKind::CmdForHeader;
         break;
     case ContextKind::CmdSetName:
         mark(" \t=^&|<>()%!\",;", kUnfixable);
-        mark(lineBreaks, kUnfixable);
         break;
     default:
         break; // the kinds that only enclose
+    }
+    // cmd ends every command at a line break and reads "%" everywhere in a
+    // batch file, and nothing writes a double quote inside its quotes.
+    if (where.landing >= ContextKind::CmdUnquoted) {
+        mark(lineBreaks, kUnfixable);
+        if (m_mode != Mode::Keep)
+            mark("%", kEscaped);
+        if (m_mode >= Mode::CmdUnquoted && m_mode <= Mode::CmdSetValue)
+            mark("\"", kUnfixable);
     }
     if (where.delayedExpansion && m_mode >= Mode::CmdUnquoted && m_mode <= Mode::CmdSetValue)
         mark("!", kEscaped);
@@ -287,37 +308,14 @@ bool NameEscaper::wrapsWhole(std::string_view value) const {
 }
 
 std::size_t NameEscaper::fastSize(std::string_view value, bool& wrapped) const {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
-    const std::size_t size = value.size();
-    std::uint64_t a = 0, b = 0, c = 0, d = 0;
-    std::size_t i = 0;
-    for (; i + 4 <= size; i += 4) {
-        a += m_fast[bytes[i]];
-        b += m_fast[bytes[i + 1]];
-        c += m_fast[bytes[i + 2]];
-        d += m_fast[bytes[i + 3]];
-    }
-    for (; i < size; ++i)
-        a += m_fast[bytes[i]];
-    const std::uint64_t sum = a + b + c + d;
+    const std::uint64_t sum =
+        Fold(m_fast, value, [](std::uint64_t a, std::uint64_t b) { return a + b; });
     wrapped = m_wraps && ((sum >> 48) != 0 || wrapsWhole(value));
-    return size + (wrapped ? m_wrapCost + ((sum >> 24) & kField) : (sum & kField));
+    return value.size() + (wrapped ? m_wrapCost + ((sum >> 24) & kField) : (sum & kField));
 }
 
 std::uint8_t NameEscaper::classesOf(std::string_view value) const {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
-    const std::size_t size = value.size();
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    std::size_t i = 0;
-    for (; i + 4 <= size; i += 4) {
-        a |= m_class[bytes[i]];
-        b |= m_class[bytes[i + 1]];
-        c |= m_class[bytes[i + 2]];
-        d |= m_class[bytes[i + 3]];
-    }
-    for (; i < size; ++i)
-        a |= m_class[bytes[i]];
-    return static_cast<std::uint8_t>(a | b | c | d);
+    return Fold(m_class, value, Or);
 }
 
 bool NameEscaper::wrapsSh(std::string_view rest, bool whole) const {
@@ -664,19 +662,7 @@ void NameScreen::add(const NameEscaper& escaper) {
 }
 
 bool NameScreen::any(std::string_view name, std::uint8_t bits) const {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
-    const std::size_t size = name.size();
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    std::size_t i = 0;
-    for (; i + 4 <= size; i += 4) {
-        a |= m_bits[bytes[i]];
-        b |= m_bits[bytes[i + 1]];
-        c |= m_bits[bytes[i + 2]];
-        d |= m_bits[bytes[i + 3]];
-    }
-    for (; i < size; ++i)
-        a |= m_bits[bytes[i]];
-    return ((a | b | c | d) & bits) != 0;
+    return (Fold(m_bits, name, Or) & bits) != 0;
 }
 
 } // namespace zembrot

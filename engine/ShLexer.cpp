@@ -171,6 +171,7 @@ private:
     void parse(char c);
     void parseEscaped(char c);
     void parseList(char c);
+    void wordByte(char c);
     void parseCase(char c);
     void parseParameter(char c);
     void parseArithmetic(char c);
@@ -395,8 +396,18 @@ void ShLexer::parseList(char c) {
         endWord();
         closeParen();
         return;
+    default:
+        wordByte(c);
+        return;
+    }
+}
+
+// A byte of a word of a list or a case: only a "#" that starts a word starts
+// a comment ("a#b" is one word), quotes and expansions open their frames, and
+// any other byte is part of the word.
+void ShLexer::wordByte(char c) {
+    switch (c) {
     case '#':
-        // Only a "#" that starts a word starts a comment: "a#b" is one word.
         if (!top().inWord) {
             push(Frame{Kind::Comment});
             return;
@@ -584,48 +595,21 @@ void ShLexer::parseCase(char c) {
             return;
         }
         break;
-    case '#':
-        if (!top().inWord) {
-            push(Frame{Kind::Comment});
-            return;
-        }
-        break;
-    case '\'':
-        openQuote(Kind::SingleQuote);
-        return;
-    case '"':
-        openQuote(Kind::DoubleQuote);
-        return;
     default:
-        if (expansionChar(c))
-            return;
         break;
     }
-    wordChar(c);
+    wordByte(c);
 }
 
 void ShLexer::parseParameter(char c) {
     Frame& frame = top();
     switch (frame.paramState) {
     case ParamState::Start:
-        if (c == '}') {
-            pop();
-            return;
-        }
         if (c == '#') {
             frame.paramState = ParamState::Length;
             return;
         }
-        if (IsNameChar(c)) {
-            frame.paramState = ParamState::Name;
-            return;
-        }
-        if (IsSpecialParameter(c)) {
-            frame.paramState = ParamState::Special;
-            return;
-        }
-        frame.paramState = ParamState::Word;
-        break;
+        [[fallthrough]];
     case ParamState::Length:
         if (c == '}') {
             pop();
