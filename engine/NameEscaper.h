@@ -20,16 +20,20 @@ namespace zembrot {
 //
 // sh: outside quotes a value is put in single quotes (each "'" as '\'')
 // unless every byte is a letter, a digit, one of _ . / + - , : @ % or a byte
-// from 0x80 and, at a command's first word, it is no reserved word; after the
-// script's own "\" the first byte is written as it is and the rest quoted. In
-// double quotes "\" goes before "$", "`", '"' and "\" (in a "${...}" word also
-// "}", in its pattern also "*", "?", "[" and "'"), in '...' each "'" becomes
-// '\'', in a here-document "\" goes before "$", "`" and "\", in a quoted one
-// nothing changes. Inside backquotes the result is escaped again for each
-// level, innermost first. cmd: "%" is doubled; outside quotes a value with a
-// blank or one of & | < > ^ ( ) , ; = is put in double quotes, after "set
-// NAME=" those get a "^" instead; with delayed expansion "!" is written "^^!"
-// (in quotes "^!").
+// from 0x80 and, where a reserved word is read, it is no part of one; after
+// the script's own "\" the first byte is written as it is and the rest
+// quoted. In double quotes "\" goes before "$", "`", '"' and "\" (in a
+// "${...}" word also "}", in its pattern also "*", "?", "[" and "'"), and
+// after the script's own "\" one more before a first byte it would take; in
+// '...' each "'" becomes '\'', in a here-document "\" goes before "$", "`" and
+// "\", in a quoted one nothing changes. Inside backquotes the result is
+// escaped again for each level, innermost first, and backslashes carry the
+// script's own "\" before the point inwards. After the script's own "$" a
+// letter, digit or "_" stays (the "$" takes it, which is warned) and any
+// other byte is kept from forming "$(" or "${". cmd: "%" is doubled; outside
+// quotes a value with a blank or one of & | < > ^ ( ) , ; = is put in double
+// quotes, after "set NAME=" those get a "^" instead; with delayed expansion
+// "!" is written "^^!" (in quotes "^!").
 //
 // What cannot be made safe is written as escaping gives it and reported by
 // problem(); "$0" (the script's own text) is never escaped.

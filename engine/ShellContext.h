@@ -43,9 +43,10 @@ struct SlotContext {
     // ParameterName, Arithmetic, one of the here-document kinds, Comment, or
     // one of cmd's kinds other than CmdBlock and CmdForBody.
     ContextKind landing = ContextKind::Unquoted;
-    // Unquoted or DoubleQuoted inside the word of a "${...}": the word or the
-    // pattern. DoubleQuoted stands for a "${...}" inside double quotes or a
-    // here-document, whose word is read like double-quoted text.
+    // ParameterWord or ParameterPattern where the landing is the word of a
+    // "${...}" (Unquoted, or DoubleQuoted for one inside double quotes or a
+    // here-document, whose word is read like double-quoted text); Unquoted
+    // elsewhere.
     ContextKind parameterPart = ContextKind::Unquoted;
     // What encloses the point, outermost first and innermost last, with only
     // the kinds that change how a value is read (no command lists, subshells
@@ -53,9 +54,13 @@ struct SlotContext {
     // or HereDocumentDelimiter where the point is among a command's words.
     std::vector<ContextKind> stack;
 
-    // A reserved word here would be one (a command's first word, the start of
-    // a case pattern, where "in" or "do" may stand); for cmd, a command's
-    // first word, where "rem", "set" or a leading ":" change the line.
+    // A value here could make, with the script's bytes around it, a word the
+    // shell reads apart: sh's reserved words at a command's first word, the
+    // start of a case pattern, or where a for's "in" or "do" may stand (also
+    // inside such a word whose bytes so far could still begin one: "d$1"
+    // makes "done"); cmd's words the lexer follows ("rem", "set", "for", a
+    // leading ":" or "@" ...) at a command's first word or where a for's "do"
+    // stands, and any word on a setlocal line.
     bool firstWord = false;
     // The script's own "\" (cmd: "^") stands right before, unpaired.
     bool afterEscape = false;
