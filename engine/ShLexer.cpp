@@ -997,6 +997,9 @@ void ShLexer::feedValue() {
     case Kind::Parameter:
         frame.paramState = ParamState::Word;
         return;
+    case Kind::Arithmetic:
+        frame.closing = false; // a ")" and a value are no "))"
+        return;
     default:
         return;
     }

@@ -236,6 +236,8 @@ void TestShellLexer::shContexts_data() {
     QTest::newRow("arithmetic") << QByteArray("cp $((1+$1") << "$((";
     QTest::newRow("arithmetic with parentheses") << QByteArray("cp $(((1)+($1") << "$((";
     QTest::newRow("after arithmetic") << QByteArray("cp $((1)) $1") << "unquoted";
+    QTest::newRow("a value between two parentheses is no end of arithmetic")
+        << QByteArray("cp $((1)$1) $1") << "$((";
 
     QTest::newRow("here-document")
         << QByteArray("cat <<EOF\r\n$1") << "here-document, ends at EOF, line start";
