@@ -32,13 +32,16 @@ class CmdLexer final : public DialectLexer {
 public:
     void feedScript(std::string_view bytes) override {
         for (const char c : bytes) {
+            const bool inWord = inCommandWord();
             step(c);
             if (c == '\n')
                 ++m_line;
+            followWord(inWord);
         }
     }
 
     void feedValue() override {
+        const bool inWord = inCommandWord();
         m_caret = false;
         // The script's text on both sides of a value never makes one word.
         m_lineWordSpoilt = true;
@@ -46,6 +49,7 @@ public:
         m_lineStart = false;
         for (Loop& loop : m_loops)
             loop.awaitingBlock = false;
+        followWord(inWord);
     }
 
     SlotContext slot() const override;
@@ -62,6 +66,17 @@ private:
     };
 
     void step(char c);
+    // The words of the commands as a byte or value changed them; a set's
+    // value and comments hold none.
+    bool inCommandWord() const { return m_inWord && !m_comment && m_set != SetState::Value; }
+    void followWord(bool wasInWord) {
+        const bool inWord = inCommandWord();
+        if (inWord && !wasInWord)
+            wordStarts();
+        else if (!inWord && wasInWord)
+            wordEnds();
+        moveOn();
+    }
     void lineWordChar(char c);
     void startWord(bool plain);
     void wordChar(char c);

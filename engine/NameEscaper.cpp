@@ -342,7 +342,7 @@ template <class Sink> void NameEscaper::emitCmd(char c, bool quoted, Sink& sink)
 }
 
 template <class Sink>
-void NameEscaper::emit(std::string_view value, Sink& sink, bool withPrefix) const {
+void NameEscaper::emitValue(std::string_view value, Sink& sink, bool withPrefix) const {
     if (value.empty())
         return;
     if (withPrefix)
@@ -496,11 +496,11 @@ std::size_t NameEscaper::escapedSize(std::string_view value) const {
         return value.size();
     if (m_layered) {
         CountSink<true> sink{m_backslashes};
-        emit(value, sink);
+        emitValue(value, sink);
         return sink.size;
     }
     CountSink<false> sink{m_backslashes};
-    emit(value, sink);
+    emitValue(value, sink);
     return sink.size;
 }
 
@@ -550,11 +550,11 @@ char* NameEscaper::writeEscaped(std::string_view value, char* to) const {
     }
     if (m_layered) {
         WriteSink<true> sink{m_backslashes, to};
-        emit(value, sink);
+        emitValue(value, sink);
         return sink.to;
     }
     WriteSink<false> sink{m_backslashes, to};
-    emit(value, sink);
+    emitValue(value, sink);
     return sink.to;
 }
 
@@ -631,7 +631,7 @@ std::optional<EscapeProblem> NameEscaper::raw(std::string_view value) const {
     const char first = value.front();
     const bool carried = m_prefix.empty() || (m_backslashes[Byte(first)] == 0 && first != '\n');
     CompareSink same{m_backslashes, value};
-    emit(value, same, false);
+    emitValue(value, same, false);
     if (carried && same.same && same.at == value.size())
         return std::nullopt;
     // The byte the shell acts on; a first byte that the script's "\" or "$"
@@ -661,8 +661,13 @@ void NameScreen::add(const NameEscaper& escaper) {
     }
 }
 
-bool NameScreen::any(std::string_view name, std::uint8_t bits) const {
-    return (Fold(m_bits, name, Or) & bits) != 0;
+NameScreen::Look NameScreen::look(std::string_view name) const {
+    Look found{Fold(m_bits, name, Or)};
+    if (m_changeAlways)
+        found.bits |= kChanges;
+    if (m_problemAlways)
+        found.bits |= kProblemEscaped | kProblemRaw;
+    return found;
 }
 
 } // namespace zembrot

@@ -53,6 +53,8 @@ public:
     // Writes them to `to`, which has room for escapedSize(value); returns the end.
     char* writeEscaped(std::string_view value, char* to) const;
     std::string escaped(std::string_view value) const;
+    // Where the values stand.
+    const SlotContext& where() const { return m_where; }
 
     // For NameScreen: whether the bytes alone decide if a value changes here
     // or has a problem (no rule looks at the value as a whole), and whether a
@@ -92,7 +94,7 @@ private:
 
     // withPrefix false leaves out the backslashes that carry the script's "\".
     template <class Sink>
-    void emit(std::string_view value, Sink& sink, bool withPrefix = true) const;
+    void emitValue(std::string_view value, Sink& sink, bool withPrefix = true) const;
     template <class Sink> void emitCmd(char c, bool quoted, Sink& sink) const;
     // One look at each byte: the size written, and whether the value is quoted.
     std::size_t fastSize(std::string_view value, bool& wrapped) const;
@@ -131,16 +133,28 @@ private:
 // When it cannot tell, it answers "maybe", and each value is looked at.
 class NameScreen final {
 public:
+    // What one look at a name found; every answer comes from it.
+    struct Look {
+        std::uint8_t bits = 0;
+        bool mayChange() const { return (bits & kChanges) != 0; }
+        bool mayHaveProblem(bool escaping) const {
+            return (bits & (escaping ? kProblemEscaped : kProblemRaw)) != 0;
+        }
+    };
+
     void add(const NameEscaper& escaper);
+    Look look(std::string_view name) const;
     // False when every value taken from the name is written as it is.
-    bool mayChange(std::string_view name) const { return m_changeAlways || any(name, 1); }
+    bool mayChange(std::string_view name) const { return look(name).mayChange(); }
     // False when no value taken from the name has a problem.
     bool mayHaveProblem(std::string_view name, bool escaping) const {
-        return m_problemAlways || any(name, escaping ? 2 : 4);
+        return look(name).mayHaveProblem(escaping);
     }
 
 private:
-    bool any(std::string_view name, std::uint8_t bits) const;
+    static constexpr std::uint8_t kChanges = 1;
+    static constexpr std::uint8_t kProblemEscaped = 2;
+    static constexpr std::uint8_t kProblemRaw = 4;
 
     bool m_changeAlways = false;
     bool m_problemAlways = false;

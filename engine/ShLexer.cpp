@@ -70,9 +70,15 @@ public:
                 route(c);
             if (c == '\n')
                 ++m_line;
+            closeEndedWord();
+            moveOn();
         }
     }
-    void feedValue() override;
+    void feedValue() override {
+        takeValue();
+        closeEndedWord();
+        moveOn();
+    }
     SlotContext slot() const override;
     std::optional<OpenConstruct> openAtEnd() const override;
 
@@ -198,6 +204,8 @@ private:
     void startDocument();
     void match(char c);
     bool isFirstWord(const Frame& frame) const;
+    void takeValue();
+    void closeEndedWord();
 
     std::vector<Frame> m_frames;
     std::vector<std::size_t> m_readers; // the Backquote frames, outermost first
@@ -219,6 +227,13 @@ private:
     bool m_escape = false;
     bool m_dollar = false;
     bool m_substitutionOpened = false;
+    // The frames that hold no words (quotes, expansions, comments,
+    // here-documents ...), and the command list whose word the point stands
+    // in when that word is one of the script's words (none of those frames
+    // below it).
+    std::size_t m_nonWordFrames = 0;
+    static constexpr std::size_t kNoFrame = static_cast<std::size_t>(-1);
+    std::size_t m_outerFrame = kNoFrame;
 };
 
 // A byte of the script passes through the reading of every backquote around
@@ -759,6 +774,8 @@ void ShLexer::push(Frame frame) {
         m_shown.push_back(m_frames.size());
     else if (frame.list == List::CommandSubst)
         m_shown.push_back(m_frames.size());
+    if (!IsWords(frame))
+        ++m_nonWordFrames;
     m_frames.push_back(frame);
     m_waiting.emplace_back();
 }
@@ -769,6 +786,12 @@ void ShLexer::popTo(std::size_t size) {
             m_readers.pop_back();
         if (!m_shown.empty() && m_shown.back() == m_frames.size() - 1)
             m_shown.pop_back();
+        if (!IsWords(m_frames.back()))
+            --m_nonWordFrames;
+        if (m_outerFrame == m_frames.size() - 1) {
+            m_outerFrame = kNoFrame;
+            wordEnds();
+        }
         m_frames.pop_back();
         // A list that ends takes the here-documents still waiting for its next line.
         m_waiting.pop_back();
@@ -811,6 +834,11 @@ void ShLexer::closeParen() {
 void ShLexer::startWord() {
     Frame& frame = top();
     if (!frame.inWord) {
+        closeEndedWord();
+        if (m_outerFrame == kNoFrame && m_nonWordFrames == 0) {
+            m_outerFrame = m_frames.size() - 1;
+            wordStarts();
+        }
         frame.inWord = true;
         frame.plain = true;
         frame.wordLength = 0;
@@ -972,7 +1000,15 @@ bool ShLexer::isFirstWord(const Frame& frame) const {
            (frame.commandStart || frame.forState == ForState::InOrDo);
 }
 
-void ShLexer::feedValue() {
+// A word of the script ends where its list no longer stands in a word.
+void ShLexer::closeEndedWord() {
+    if (m_outerFrame != kNoFrame && !m_frames[m_outerFrame].inWord) {
+        m_outerFrame = kNoFrame;
+        wordEnds();
+    }
+}
+
+void ShLexer::takeValue() {
     if (IsWords(top()) && top().pendingOperator != 0)
         ApplyOperator(top());
     m_escape = m_dollar = m_substitutionOpened = false;

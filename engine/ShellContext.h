@@ -107,6 +107,16 @@ struct OpenConstruct {
     bool operator==(const OpenConstruct&) const = default;
 };
 
+// A word of the script's commands, as the shell splits them: outside quotes,
+// expansions, comments and here-documents (a word inside "$(...)" belongs to
+// the word the substitution stands in). Its positions count the bytes fed to
+// the lexer, a value as one; end is where it ended, or the end of what was
+// fed for a word still open.
+struct ScriptWord {
+    std::size_t begin;
+    std::size_t end;
+};
+
 // Why a value would not reach its command as one unchanged word.
 enum class ProblemKind : std::uint8_t {
     ActsOn,             // unescaped: the shell acts on `character` here

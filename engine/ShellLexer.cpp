@@ -25,4 +25,12 @@ std::optional<OpenConstruct> ShellLexer::openAtEnd() const {
     return m_lexer->openAtEnd();
 }
 
+std::vector<ScriptWord> ShellLexer::words() const {
+    return m_lexer->words();
+}
+
+std::optional<std::size_t> ShellLexer::word() const {
+    return m_lexer->word();
+}
+
 } // namespace zembrot

@@ -3,9 +3,11 @@
 #include "core/PathStyle.h"
 #include "engine/ShellContext.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace zembrot {
 
@@ -38,6 +40,10 @@ public:
     SlotContext slot() const;
     // The innermost construct still open once everything is fed, if any.
     std::optional<OpenConstruct> openAtEnd() const;
+    // The words of the commands fed so far (see ScriptWord), and the one the
+    // point stands in, if any: after feedValue(), the word the value is part of.
+    std::vector<ScriptWord> words() const;
+    std::optional<std::size_t> word() const;
 
 private:
     std::unique_ptr<detail::DialectLexer> m_lexer;

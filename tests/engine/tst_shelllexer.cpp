@@ -134,6 +134,8 @@ private slots:
     void openAtEnd();
     void deepNesting_data();
     void deepNesting();
+    void words_data();
+    void words();
 };
 
 void TestShellLexer::shContexts_data() {
@@ -467,6 +469,69 @@ void TestShellLexer::deepNesting() {
     lexer.feedValue();
     const std::optional<zembrot::OpenConstruct> found = lexer.openAtEnd();
     QCOMPARE(found ? QString::fromStdString(zembrot::OpenConstructText(*found)) : QString(), open);
+}
+
+void TestShellLexer::words_data() {
+    QTest::addColumn<PathStyle>("style");
+    QTest::addColumn<QByteArray>("script");    // each "$1" a value
+    QTest::addColumn<QByteArrayList>("words"); // a value as "@"
+
+    const auto sh = PathStyle::Posix;
+    QTest::newRow("sh: blanks and operators end words")
+        << sh << QByteArray("cp a  b;mv\tc&&d") << QByteArrayList{"cp", "a", "b", "mv", "c", "d"};
+    QTest::newRow("sh: quotes and values are part of their word")
+        << sh << QByteArray("cp \"$1\" x'y z'$1") << QByteArrayList{"cp", "\"@\"", "x'y z'@"};
+    QTest::newRow("sh: a value alone is a word")
+        << sh << QByteArray("$1 $1") << QByteArrayList{"@", "@"};
+    QTest::newRow("sh: a substitution belongs to the word it stands in")
+        << sh << QByteArray("cp \"$(basename \"$1\")\".bak d")
+        << QByteArrayList{"cp", "\"$(basename \"@\")\".bak", "d"};
+    QTest::newRow("sh: backquotes too")
+        << sh << QByteArray("cp x`date`$1 y") << QByteArrayList{"cp", "x`date`@", "y"};
+    QTest::newRow("sh: a subshell's words")
+        << sh << QByteArray("(cd $1 && mv a b)") << QByteArrayList{"cd", "@", "mv", "a", "b"};
+    QTest::newRow("sh: a redirection's file is a word")
+        << sh << QByteArray("cat <a >$1.out") << QByteArrayList{"cat", "a", "@.out"};
+    QTest::newRow("sh: a comment holds none")
+        << sh << QByteArray("echo a # b $1\nc") << QByteArrayList{"echo", "a", "c"};
+    QTest::newRow("sh: nor does a here-document's body")
+        << sh << QByteArray("cat <<E\nx $1\nE\necho z") << QByteArrayList{"cat", "echo", "z"};
+
+    const auto cmd = PathStyle::Dos;
+    QTest::newRow("cmd: blanks, commas and semicolons end words")
+        << cmd << QByteArray("copy a,b;\"c d\" $1")
+        << QByteArrayList{"copy", "a", "b", "\"c d\"", "@"};
+    QTest::newRow("cmd: a rem line holds none after rem")
+        << cmd << QByteArray("rem a $1\ncopy x") << QByteArrayList{"rem", "copy", "x"};
+    QTest::newRow("cmd: nor does a set's value")
+        << cmd << QByteArray("set A=b $1\necho d") << QByteArrayList{"set", "A", "echo", "d"};
+}
+
+// The words of the script's commands, as the clash check takes them.
+void TestShellLexer::words() {
+    QFETCH(PathStyle, style);
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArrayList, words);
+
+    zembrot::ShellLexer lexer(style);
+    QByteArray fed; // a value as one "@", as the lexer counts it
+    const QByteArrayList pieces = script.split('$');
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        QByteArray piece = pieces[i];
+        if (i > 0 && piece.startsWith('1')) {
+            lexer.feedValue();
+            fed += '@';
+            piece.remove(0, 1);
+        } else if (i > 0) {
+            piece.prepend('$');
+        }
+        lexer.feedScript(Std(piece));
+        fed += piece;
+    }
+    QByteArrayList found;
+    for (const zembrot::ScriptWord& word : lexer.words())
+        found << fed.mid(qsizetype(word.begin), qsizetype(word.end - word.begin));
+    QCOMPARE(found, words);
 }
 
 QTEST_GUILESS_MAIN(TestShellLexer)
