@@ -51,8 +51,10 @@ std::string LowerTrimmed(std::string_view text) {
 // Every line that is not blank, not one of our section headers and not a line
 // of one of our keys, wherever it stands.
 std::vector<std::string_view> ForeignLines(std::string_view bytes) {
-    static const char* const ours[] = {"top",   "left", "width", "height", "script",   "mode",
-                                       "runin", "jobs", "input", "output", "batchdir", "filesdir"};
+    static const char* const ours[] = {"top",        "left",       "width", "height",
+                                       "script",     "mode",       "runin", "jobs",
+                                       "quotenames", "moretokens", "input", "output",
+                                       "batchdir",   "filesdir"};
     std::vector<std::string_view> kept;
     // A byte-order mark is no text; CR LF, LF and a CR alone each end a line.
     if (bytes.starts_with("\xEF\xBB\xBF"))
@@ -114,6 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.runIn = size % 5 ? RunIn::Terminal : RunIn::Window;
     settings.jobs = static_cast<int>(static_cast<unsigned>(IntAt(data, size, 16)) %
                                      static_cast<unsigned>(kMaxJobsAtOnce + 1));
+    settings.quoteNames = (size & 1) != 0;
+    settings.moreTokens = (size & 2) != 0;
     settings.batchFilePath = piece;
     settings.dialogFolders[static_cast<std::size_t>(DialogId::OpenScript)] = piece;
     settings.dialogFolders[static_cast<std::size_t>(DialogId::SaveBatch)] = "/" + piece + "/";
@@ -127,6 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "geometry reads back");
     Check(reread.mode == settings.mode, "mode reads back");
     Check(reread.runIn == settings.runIn && reread.jobs == settings.jobs, "run choices read back");
+    Check(reread.quoteNames == settings.quoteNames && reread.moreTokens == settings.moreTokens,
+          "switches read back");
     Check(reread.batchFilePath == Stored(settings.batchFilePath), "script reads back");
     for (std::size_t dialog = 0; dialog < kDialogCount; ++dialog)
         Check(reread.dialogFolders[dialog] == Stored(settings.dialogFolders[dialog]),

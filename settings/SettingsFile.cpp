@@ -40,6 +40,13 @@ std::optional<int> ReadInteger(const ProfileFile& file, std::string_view section
     return ParseSettingsInteger(*text);
 }
 
+// A switch kept as 1 or 0.
+bool ReadSwitch(const ProfileFile& file, std::string_view section, std::string_view key,
+                bool fallback) {
+    const std::optional<int> value = ReadInteger(file, section, key);
+    return value == 0 || value == 1 ? *value == 1 : fallback;
+}
+
 void WriteInteger(ProfileFile& file, std::string_view section, std::string_view key,
                   std::optional<int> value) {
     if (value)
@@ -69,6 +76,8 @@ Settings ReadSettingsFrom(const ProfileFile& file, const ProgramFiles& files) {
         static_cast<BatchMode>(ReadInteger(file, kOptions, "Mode").value_or(kExecuteMode));
     settings.runIn = ReadRunIn(file);
     settings.jobs = ReadJobs(file);
+    settings.quoteNames = ReadSwitch(file, kOptions, "QuoteNames", true);
+    settings.moreTokens = ReadSwitch(file, kOptions, "MoreTokens", false);
     for (std::size_t dialog = 0; dialog < kDialogCount; ++dialog)
         settings.dialogFolders[dialog] =
             file.getString(kFiles, kDialogKeys[dialog], files.dialogDirectory);
@@ -85,6 +94,8 @@ void WriteSettingsTo(ProfileFile& file, const Settings& settings) {
     file.set(kOptions, "Mode", std::to_string(settings.mode));
     file.set(kOptions, "RunIn", settings.runIn == RunIn::Terminal ? kRunInTerminal : kRunInWindow);
     file.set(kOptions, "Jobs", std::to_string(settings.jobs));
+    file.set(kOptions, "QuoteNames", settings.quoteNames ? "1" : "0");
+    file.set(kOptions, "MoreTokens", settings.moreTokens ? "1" : "0");
     for (const DialogId dialog :
          {DialogId::OpenScript, DialogId::SaveScript, DialogId::SaveBatch, DialogId::OpenFiles}) {
         const auto index = static_cast<std::size_t>(dialog);

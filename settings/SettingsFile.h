@@ -30,6 +30,10 @@ struct Settings {
     // job, N at once. Read, a value below 0 is 0 and one above the most is
     // the most.
     int jobs = 0;
+    // "QuoteNames" and "MoreTokens": 1 or 0; a key missing or holding
+    // anything else reads as its default.
+    bool quoteNames = true;
+    bool moreTokens = false;
 
     // The folder kept for each file dialog, by DialogId, as the file stores it:
     // the directory part of the name last confirmed in the dialog, ending in

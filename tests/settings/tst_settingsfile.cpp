@@ -29,9 +29,9 @@ namespace {
 // lines, our three section headers and lines of our keys. A write must keep
 // them all, in order.
 QList<QByteArray> ForeignLines(const QByteArray& bytes) {
-    static const QList<QByteArray> ours = {"top",    "left",   "width",    "height",
-                                           "script", "mode",   "runin",    "jobs",
-                                           "input",  "output", "batchdir", "filesdir"};
+    static const QList<QByteArray> ours = {
+        "top",  "left",       "width",      "height", "script", "mode",     "runin",
+        "jobs", "quotenames", "moretokens", "input",  "output", "batchdir", "filesdir"};
     static const QList<QByteArray> sections = {"[default]", "[options]", "[files]"};
     QList<QByteArray> kept;
     // CR LF, LF and a CR alone each end a line; a byte-order mark is no text.
@@ -102,6 +102,8 @@ private slots:
     void modeWrapsToSixteenBits();
     void runChoices_data();
     void runChoices();
+    void switches_data();
+    void switches();
     void initialDirectory_data();
     void initialDirectory();
     void firstStartWithoutFile();
@@ -217,6 +219,36 @@ void SettingsFileTest::runChoices() {
     QCOMPARE(again.jobs, read.jobs);
 }
 
+void SettingsFileTest::switches_data() {
+    QTest::addColumn<QByteArray>("options"); // the lines of [Options]
+    QTest::addColumn<bool>("quoteNames");
+    QTest::addColumn<bool>("moreTokens");
+
+    QTest::newRow("missing: names quoted, no more tokens") << QByteArray() << true << false;
+    QTest::newRow("both off") << QByteArray("QuoteNames=0\nMoreTokens=0\n") << false << false;
+    QTest::newRow("both on, keys in any case")
+        << QByteArray("quotenames=1\nMORETOKENS=1\n") << true << true;
+    QTest::newRow("a number in another form") << QByteArray("QuoteNames=0x0\n") << false << false;
+    QTest::newRow("unreadable: the defaults")
+        << QByteArray("QuoteNames=off\nMoreTokens=yes\n") << true << false;
+    QTest::newRow("neither 0 nor 1: the defaults")
+        << QByteArray("QuoteNames=2\nMoreTokens=-1\n") << true << false;
+    QTest::newRow("empty: the defaults")
+        << QByteArray("QuoteNames=\nMoreTokens=\n") << true << false;
+}
+
+void SettingsFileTest::switches() {
+    QFETCH(QByteArray, options);
+    QFETCH(bool, quoteNames);
+    QFETCH(bool, moreTokens);
+
+    QTemporaryDir folder;
+    QVERIFY(writeFile(IniPath(folder), "[Options]\n" + options));
+    const Settings settings = zembrot::ReadSettings(Beside(Dir(folder)));
+    QCOMPARE(settings.quoteNames, quoteNames);
+    QCOMPARE(settings.moreTokens, moreTokens);
+}
+
 void SettingsFileTest::initialDirectory_data() {
     QTest::addColumn<PathStyle>("style");
     QTest::addColumn<QByteArray>("value");
@@ -261,6 +293,7 @@ void SettingsFileTest::firstStartWithoutFile() {
     // No coordinate: the window keeps the placement it was created with.
     QVERIFY(!settings.top && !settings.left && !settings.width && !settings.height);
     QCOMPARE(int(settings.mode), 0);
+    QVERIFY(settings.quoteNames && !settings.moreTokens);
     QCOMPARE(settings.batchFilePath, dir + "RUN_BAT.BAT");
     for (const std::string& stored : settings.dialogFolders)
         QCOMPARE(stored, dir);
@@ -277,6 +310,8 @@ void SettingsFileTest::newFileAndNeverConfirmedDialog() {
     written.height = 200;
     written.batchFilePath = dir + "RUN_BAT.BAT"; // after a run in Execute mode
     written.mode = 0;
+    written.quoteNames = false;
+    written.moreTokens = true;
     Folder(written, DialogId::OpenScript) = "/scripts/";
     Folder(written, DialogId::SaveBatch) = "/batches/";
     Folder(written, DialogId::OpenFiles) = "/data/";
@@ -286,7 +321,8 @@ void SettingsFileTest::newFileAndNeverConfirmedDialog() {
     const QByteArray expected = "[Default]\nTop=-20\nLeft=5\nWidth=300\nHeight=200\n\n"
                                 "[Options]\nScript=" +
                                 QByteArray::fromStdString(dir) +
-                                "RUN_BAT.BAT\nMode=0\nRunIn=Window\nJobs=0\n\n"
+                                "RUN_BAT.BAT\nMode=0\nRunIn=Window\nJobs=0\nQuoteNames=0\n"
+                                "MoreTokens=1\n\n"
                                 "[Files]\nInput=/scripts/\nOutput=\nBatchDir=/batches/\n"
                                 "FilesDir=/data/\n";
     QCOMPARE(readAll(IniPath(folder)), expected);
@@ -296,6 +332,7 @@ void SettingsFileTest::newFileAndNeverConfirmedDialog() {
     Settings read = zembrot::ReadSettings(Beside(dir));
     QCOMPARE(read.top, std::optional<int>(-20));
     QCOMPARE(read.batchFilePath, written.batchFilePath);
+    QVERIFY(!read.quoteNames && read.moreTokens);
     QCOMPARE(read.dialogFolders, written.dialogFolders);
 }
 
@@ -322,6 +359,7 @@ void SettingsFileTest::writeKeepsHandWrittenFile_data() {
                       "Mode=1\r\n"
                       "RunIn=Window\r\n"
                       "Jobs=0\r\n"
+                      "quotenames = 0\r\n"
                       "\r\n"
                       "[Files]\r\n"
                       "Input=\r\n"
@@ -347,6 +385,8 @@ void SettingsFileTest::writeKeepsHandWrittenFile_data() {
                       "Mode=0\r\n"
                       "RunIn=Terminal\r\n"
                       "Jobs=8\r\n"
+                      "quotenames = 1\r\n"
+                      "MoreTokens=0\r\n"
                       "\r\n"
                       "[Files]\r\n"
                       "Input=/s/\r\n"
@@ -371,6 +411,8 @@ void SettingsFileTest::writeKeepsHandWrittenFile_data() {
                       "Mode=0\r\n"
                       "RunIn=Terminal\r\n"
                       "Jobs=8\r\n"
+                      "QuoteNames=1\r\n"
+                      "MoreTokens=0\r\n"
                       "\r\n"
                       "[Files]\r\n"
                       "Input=/s/\r\n"
@@ -398,6 +440,8 @@ void SettingsFileTest::writeKeepsHandWrittenFile_data() {
                       "Script=/p/RUN_BAT.BAT\n"
                       "RunIn=Terminal\n"
                       "Jobs=8\n"
+                      "QuoteNames=1\n"
+                      "MoreTokens=0\n"
                       "[Extra]\n"
                       "Key=Value\n"
                       "\n"
