@@ -48,12 +48,9 @@ std::string_view localPath(std::string_view url) {
 }
 
 // Decodes "%XX" into its byte; a "%" not followed by two hex digits stays as
-// it is. False for a NUL byte, encoded or not: no file name holds one, and cut
-// there it would name another file.
-bool percentDecode(std::string_view encoded, std::string& out) {
+// it is.
+void percentDecode(std::string_view encoded, std::string& out) {
     out.clear();
-    if (encoded.find('\0') != std::string_view::npos)
-        return false;
     std::size_t pos = 0;
     while (pos < encoded.size()) {
         const std::size_t percent = std::min(encoded.find('%', pos), encoded.size());
@@ -69,12 +66,9 @@ bool percentDecode(std::string_view encoded, std::string& out) {
             continue;
         }
         const int byte = high * 16 + low;
-        if (byte == 0)
-            return false;
         out.push_back(static_cast<char>(static_cast<unsigned char>(byte)));
         pos += 3;
     }
-    return true;
 }
 
 // Calls take(name) for each local name of the list until it returns false.
@@ -88,20 +82,28 @@ template <typename Take> void forEachLocalName(std::string_view list, Take&& tak
         if (line.empty() || line.front() == '#')
             continue;
         const std::string_view path = localPath(line);
-        if (!path.empty() && percentDecode(path, name) && !take(std::string_view(name)))
+        if (path.empty())
+            continue;
+        percentDecode(path, name);
+        if (!take(std::string_view(name)))
             return;
     }
 }
 
 } // namespace
 
-void AppendLocalNames(std::string_view uriList, NameList& names) {
+std::optional<std::string> AppendLocalNames(std::string_view uriList, NameList& names) {
     // The names are never longer than their URLs: one reservation for all.
     names.reserve(uriList.size(), 0);
-    forEachLocalName(uriList, [&names](std::string_view name) {
-        names.push_back(name);
+    std::optional<std::string> refused;
+    forEachLocalName(uriList, [&](std::string_view name) {
+        if (name.find('\0') == std::string_view::npos)
+            names.push_back(name);
+        else if (!refused)
+            refused = std::string(name);
         return true;
     });
+    return refused;
 }
 
 bool HasLocalName(std::string_view uriList) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,8 +45,10 @@ std::string Encoded(std::string_view name) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view list(reinterpret_cast<const char*>(data), size);
     zembrot::NameList names;
-    zembrot::AppendLocalNames(list, names);
-    Check(zembrot::HasLocalName(list) == !names.empty(), "the quick look agrees");
+    const std::optional<std::string> refused = zembrot::AppendLocalNames(list, names);
+    Check(zembrot::HasLocalName(list) == (!names.empty() || refused.has_value()),
+          "the quick look agrees");
+    Check(!refused || refused->find('\0') != std::string::npos, "only a NUL is refused");
 
     std::string again;
     for (std::size_t i = 0; i < names.size(); ++i) {
