@@ -1,7 +1,8 @@
 # The pictures compiled into the program, relative to resources/ (their names
 # in the program are ":/" + these). They are rendered from svg/ by
 # scripts/render-pictures; the build itself renders nothing.
-set(ZEMBROT_GLYPHS run filelist script mode about exit back add remove open save ok preview runpane)
+set(ZEMBROT_GLYPHS run filelist script mode about exit back add remove open save ok preview runpane
+    quote)
 set(ZEMBROT_RESOURCE_FILES "")
 # Each glyph: its normal and disabled image, each at 1x and 2x.
 foreach(glyph IN LISTS ZEMBROT_GLYPHS)

@@ -273,7 +273,7 @@ void TestAbout::glyphs_data() {
     QTest::addColumn<int>("size");
 
     for (const char* name : {"run", "filelist", "script", "mode", "about", "back", "add", "remove",
-                             "open", "save", "ok", "preview"})
+                             "open", "save", "ok", "preview", "quote"})
         QTest::newRow(name) << QString::fromLatin1(name) << 16;
     QTest::newRow("exit, the one larger glyph") << QStringLiteral("exit") << 18;
 }
