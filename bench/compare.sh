@@ -8,8 +8,9 @@
 #   cat         cat copying a file as large as our batch: what writing the bytes costs
 #   mawk, sed   the same expansion written in mawk and in sed
 # Sections: every CPU (all the tools); two CPUs (taskset -c 0,1); names that
-# all hold "$"; then the peak memory of the program without a window over the
-# names and over ten times as many.
+# all hold "$", so that every one of them is escaped (and the same names as
+# they are, --raw-names); then the peak memory of the program without a
+# window over the names and over ten times as many.
 #
 #   bench/compare.sh [NAMES] [ROUNDS]      (defaults: 1000000, 7)
 #
@@ -39,6 +40,7 @@ name=compare
 on() { if [ -n "${cpus:-}" ]; then taskset -c "$cpus" "$@"; else "$@"; fi; }
 
 run_zembrot() { on "$expand" "$names" script.bsc out.txt; }
+run_raw() { on "$expand" --raw-names "$names" script.bsc out.txt; }
 run_windowless() { on "$program" --script script.bsc --output out.txt --names-from "$names"; }
 run_cat() { on cat "$reference" > out.txt; }
 
@@ -132,13 +134,22 @@ else
     echo "two CPUs: skipped, this machine lets the script use fewer"
 fi
 
+# Every name holds "$", which the script's double quotes must escape: cat
+# copies the escaped batch, as large as ours.
 "$expand" --dollar-names "$count" > dollars.txt
 names=dollars.txt
 reference=dollars-reference.txt
 run_zembrot
 mv out.txt "$reference"
-section "$count names that all hold \"\$\", every CPU" zembrot cat
-bar "zembrot/cat" "$(ratio zembrot cat)" 0.9
+section "$count names that all need escaping, every CPU" zembrot cat
+bar "zembrot/cat" "$(ratio zembrot cat)" 1.5
+
+# The same names as they are, against cat of that batch.
+reference=dollars-raw-reference.txt
+run_raw
+mv out.txt "$reference"
+section "$count names that all hold \"\$\", as they are (--raw-names), every CPU" raw cat
+bar "raw/cat" "$(ratio raw cat)" 0.9
 
 # Peak memory: what the program holds at most, the mapped libraries included.
 # It must not grow with the list beyond the pieces being read.

@@ -1,5 +1,7 @@
 // The run's expansion from the command line, for comparing with other tools:
-//   zembrot_expand NAMES SCRIPT OUT   writes the batch for the names (one a line)
+//   zembrot_expand [--raw-names] NAMES SCRIPT OUT
+//                                     writes the batch for the names (one a line),
+//                                     each escaped for its place unless raw
 //   zembrot_expand --names N          prints N generated names
 //   zembrot_expand --dollar-names N   prints N generated names that all hold "$"
 // The names are read as the program without a window reads a list: a block
@@ -32,9 +34,14 @@ int main(int argc, char** argv) {
         std::fwrite(out.data(), 1, out.size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
+    const bool raw = argc == 5 && std::string_view(argv[1]) == "--raw-names";
+    if (raw) {
+        --argc;
+        ++argv;
+    }
     if (argc != 4) {
-        std::cerr << "usage: zembrot_expand NAMES SCRIPT OUT | zembrot_expand --names N"
-                     " | zembrot_expand --dollar-names N\n";
+        std::cerr << "usage: zembrot_expand [--raw-names] NAMES SCRIPT OUT"
+                     " | zembrot_expand --names N | zembrot_expand --dollar-names N\n";
         return 2;
     }
 
@@ -51,7 +58,8 @@ int main(int argc, char** argv) {
     try {
         zembrot::NamesListed names(list, argv[1], '\n', "/");
         const std::size_t count = names.count(zembrot::WorkerThreads());
-        zembrot::WriteBatchFile(argv[3], script, count, names, zembrot::PathStyle::Posix);
+        zembrot::WriteBatchFile(argv[3], script, count, names, zembrot::PathStyle::Posix,
+                                {!raw, false});
     } catch (const zembrot::Error& error) {
         std::cerr << "zembrot_expand: " << error.what() << '\n';
         return 1;

@@ -110,6 +110,9 @@ FileFields DeriveFileFields(std::string_view fullName, PathStyle style) {
             fields[Field::Path] = directory.substr(front, directory.size() - front - 1);
         fields[Field::Extension] = FirstChars(extension, 3);
         fields[Field::FileName] = namePart.substr(0, namePart.find('.'));
+        // The extension's dot as "$5" finds it, without its cut.
+        fields[Field::Stem] =
+            dot == std::string_view::npos ? namePart : namePart.substr(0, dot - dirLength);
     } else {
         if (dirLength > 0)
             fields[Field::Path] = directory.substr(0, dirLength - 1);
@@ -119,8 +122,28 @@ FileFields DeriveFileFields(std::string_view fullName, PathStyle style) {
             ++lead;
         const std::size_t firstDot = namePart.find('.', lead);
         fields[Field::FileName] = namePart.substr(0, firstDot);
+        // Leading dots belong to the name here too (".bashrc").
+        fields[Field::Stem] =
+            dot == std::string_view::npos ? namePart : namePart.substr(0, dot - dirLength);
     }
+    fields[Field::BaseName] = namePart;
     return fields;
+}
+
+FileNumbering::FileNumbering(std::size_t count) {
+    for (std::size_t rest = count / 10; rest > 0; rest /= 10)
+        ++m_width;
+}
+
+std::string_view FileNumbering::text(std::size_t number) {
+    std::size_t at = m_digits.size();
+    do {
+        m_digits[--at] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    while (m_digits.size() - at < m_width)
+        m_digits[--at] = '0';
+    return std::string_view(m_digits.data() + at, m_digits.size() - at);
 }
 
 } // namespace zembrot

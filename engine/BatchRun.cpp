@@ -47,7 +47,11 @@ RunOutcome RunBatch(const RunRequest& request, std::string& batchFilePath) {
         batchFilePath = std::move(*chosen);
     }
 
-    WriteBatchFile(batchFilePath, request.script, request.fileCount, *request.names, request.style);
+    BatchWriteOptions writing;
+    writing.toStandardOutput = request.toStandardOutput;
+    writing.check = request.check;
+    WriteBatchFile(batchFilePath, request.script, request.fileCount, *request.names, request.style,
+                   request.expansion, writing);
     outcome.batchFile = batchFilePath;
     outcome.result = RunOutcome::Result::Written;
     if (request.countBlocks)

@@ -3,6 +3,7 @@
 #include "core/BatchMode.h"
 #include "core/PathStyle.h"
 #include "engine/NameSource.h"
+#include "engine/TokenPasses.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 namespace zembrot {
 
 class Launcher;
+class RunCheck;
 
 // What one press of "Run Process" needs. Strings are bytes: file names as the
 // file system spells them, the script in its own encoding.
@@ -25,6 +27,11 @@ struct RunRequest {
     std::string_view script; // lines separated by CR LF
     BatchMode mode = kExecuteMode;
     PathStyle style = kNativePathStyle;
+    ExpansionOptions expansion;
+    // The batch goes to standard output; the file asked for only names it.
+    bool toStandardOutput = false;
+    // What the preview would warn of, found on the way by the threads that write.
+    RunCheck* check = nullptr;
     // The file of the modes that write the run file (RUN_BAT.BAT in the
     // program's folder); that folder is made when it is missing.
     std::string runFile;

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "engine/BlockExpander.h"
+#include "engine/RunCheck.h"
 #include "engine/ScriptTemplate.h"
 #include "engine/WriteTurns.h"
 #include "platform/IoErrorText.h"
@@ -26,10 +27,11 @@ constexpr std::size_t kReserveAhead = std::size_t{8} << 20;
 // Names per block, so that a block's bytes about fill three quarters of a
 // chunk, judged by the first names.
 std::size_t NamesPerBlock(const ScriptTemplate& script, const std::vector<std::string>& first,
-                          std::size_t chunkSize) {
+                          std::size_t count, std::size_t chunkSize) {
+    FileNumbering numbering(count);
     std::size_t bytes = 0;
-    for (const std::string& name : first)
-        bytes += script.expandedSize(script.fieldsOf(name));
+    for (std::size_t i = 0; i < first.size(); ++i)
+        bytes += script.expandedSize(script.fieldsOf(first[i], i, numbering));
     const std::size_t perName = bytes / std::max<std::size_t>(first.size(), 1) + 1;
     return std::max<std::size_t>(1, chunkSize / 4 * 3 / perName);
 }
@@ -76,10 +78,11 @@ private:
 } // namespace
 
 void WriteBatchFile(const std::string& path, std::string_view script, std::size_t count,
-                    const NameSource& names, PathStyle style, const BatchWriteOptions& options) {
-    const ScriptTemplate compiled(script, style);
+                    const NameSource& names, PathStyle style, const ExpansionOptions& expansion,
+                    const BatchWriteOptions& options) {
+    const ScriptTemplate compiled(script, style, expansion);
     const std::size_t perBlock =
-        NamesPerBlock(compiled, names.first(kSampledNames), options.chunkSize);
+        NamesPerBlock(compiled, names.first(kSampledNames), count, options.chunkSize);
     const std::size_t blocks = (count + perBlock - 1) / perBlock;
     const std::size_t threads =
         std::clamp<std::size_t>(options.threads > 0 ? options.threads : WorkerThreads(), 1,
@@ -97,7 +100,8 @@ void WriteBatchFile(const std::string& path, std::string_view script, std::size_
                                                .deviceInPlace = true,
                                                .reserveAhead = kReserveAhead,
                                                .calls = options.calls};
-    if (const int error = file.open(path, fileOptions))
+    if (const int error = options.toStandardOutput ? file.openStandardOutput(fileOptions)
+                                                   : file.open(path, fileOptions))
         throw Error(IoErrorText(error, path), path);
 
     // In place, a full disk must show before a byte of the old batch changes:
@@ -109,7 +113,7 @@ void WriteBatchFile(const std::string& path, std::string_view script, std::size_
             const std::unique_ptr<NameReader> reader = names.reader();
             for (std::size_t block; (block = next.fetch_add(1)) < blocks;) {
                 const auto [first, n] = namesOf(block);
-                total += ExpandedBytes(compiled, reader->names(first, n));
+                total += ExpandedBytes(compiled, first, reader->names(first, n), count);
             }
         });
         if (const int error = file.reserve(total))
@@ -119,14 +123,19 @@ void WriteBatchFile(const std::string& path, std::string_view script, std::size_
     WriteTurns turns(blocks);
     std::atomic<std::size_t> next{0};
     std::atomic<int> error{0};
+    if (options.check)
+        options.check->begin(blocks);
     InParallel(threads, [&](std::size_t) {
         const std::unique_ptr<NameReader> reader = names.reader();
-        BlockExpander expander(compiled, options.chunkSize);
+        BlockExpander expander(compiled, options.chunkSize, count);
+        RunCheck::Part* check = options.check ? &options.check->part() : nullptr;
         for (std::size_t block; !turns.stopped() && (block = next.fetch_add(1)) < blocks;) {
             TurnWriter writer(turns, block, file, error);
             try {
                 const auto [first, n] = namesOf(block);
-                expander.expand(reader->names(first, n), writer);
+                if (check)
+                    check->startBlock(block);
+                expander.expand(first, reader->names(first, n), writer, check);
                 expander.flush(writer);
             } catch (...) {
                 turns.stop();

@@ -2,6 +2,7 @@
 
 #include "core/PathStyle.h"
 #include "engine/NameSource.h"
+#include "engine/TokenPasses.h"
 #include "platform/FileReplacement.h"
 
 #include <cstddef>
@@ -9,6 +10,8 @@
 #include <string_view>
 
 namespace zembrot {
+
+class RunCheck;
 
 // How a batch file is written. The defaults serve every run; the tests choose
 // their own to reach each way through.
@@ -19,6 +22,11 @@ struct BatchWriteOptions {
     // The bytes one thread makes before it writes them.
     std::size_t chunkSize = std::size_t{1} << 20;
     FileReplacement::Calls calls{};
+    // The batch goes to standard output, as it is, instead of the file at
+    // path; path then only names it in error texts.
+    bool toStandardOutput = false;
+    // The check made on the way, by the threads that expand the names.
+    RunCheck* check = nullptr;
 };
 
 // Writes the batch file at path: the script's expansion for each of the count
@@ -34,6 +42,6 @@ struct BatchWriteOptions {
 // throws; every thread of the run has ended by then.
 void WriteBatchFile(const std::string& path, std::string_view script, std::size_t count,
                     const NameSource& names, PathStyle style,
-                    const BatchWriteOptions& options = {});
+                    const ExpansionOptions& expansion = {}, const BatchWriteOptions& options = {});
 
 } // namespace zembrot

@@ -5,16 +5,24 @@
 
 namespace zembrot {
 
-BlockExpander::BlockExpander(const ScriptTemplate& script, std::size_t chunkSize)
+BlockExpander::BlockExpander(const ScriptTemplate& script, std::size_t chunkSize,
+                             std::size_t fileCount)
     : m_script(script)
+    , m_numbering(fileCount)
     , m_chunk(std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(chunkSize, 1)))
     , m_capacity(std::max<std::size_t>(chunkSize, 1)) {}
 
-void BlockExpander::expand(std::span<const std::string_view> names, ChunkSink& sink) {
-    for (const std::string_view name : names) {
-        const FileFields fields = m_script.fieldsOf(name);
+void BlockExpander::expand(std::size_t first, std::span<const std::string_view> names,
+                           ChunkSink& sink, RunCheck::Part* check) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const FileFields fields = m_script.fieldsOf(names[i], first + i, m_numbering);
         const TemplateVariant& variant = m_script.variantFor(fields);
-        const std::size_t size = variant.size(fields);
+        // One look at the name serves the writing and the check.
+        const TemplateVariant::Look look =
+            variant.looksToWrite() || check ? variant.look(fields) : TemplateVariant::Look{};
+        const std::size_t size = variant.size(fields, look);
+        if (check)
+            check->add(first + i, fields, variant, look, size);
         if (size > m_capacity - m_used) {
             flush(sink);
             if (size > m_capacity) {
@@ -22,7 +30,7 @@ void BlockExpander::expand(std::span<const std::string_view> names, ChunkSink& s
                 continue;
             }
         }
-        variant.write(fields, m_chunk.get() + m_used);
+        variant.write(fields, m_chunk.get() + m_used, look);
         m_used += size;
     }
 }
@@ -48,10 +56,12 @@ void BlockExpander::addPieces(const TemplateVariant& variant, const FileFields& 
     });
 }
 
-std::uint64_t ExpandedBytes(const ScriptTemplate& script, std::span<const std::string_view> names) {
+std::uint64_t ExpandedBytes(const ScriptTemplate& script, std::size_t first,
+                            std::span<const std::string_view> names, std::size_t fileCount) {
+    FileNumbering numbering(fileCount);
     std::uint64_t bytes = 0;
-    for (const std::string_view name : names)
-        bytes += script.expandedSize(script.fieldsOf(name));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        bytes += script.expandedSize(script.fieldsOf(names[i], first + i, numbering));
     return bytes;
 }
 

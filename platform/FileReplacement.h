@@ -43,7 +43,7 @@ public:
     enum class Way {
         NewFile, // a new file, put in place by commit()
         InPlace, // the file itself: reserve() the new size before writing
-        Device,  // a character device, written as it is
+        Device,  // a character device or standard output, written as it is
     };
 
     // The calls a replacement makes that tests replace with failing ones.
@@ -75,6 +75,9 @@ public:
     // error number: EISDIR for a folder and EACCES for another special file
     // on POSIX, ERROR_ACCESS_DENIED for both on Windows.
     int open(const std::string& path, const Options& options);
+    // Opens standard output instead, whatever it is (a pipe, a terminal, a
+    // file), to be written as it is from where it stands. Returns 0 or the errno.
+    int openStandardOutput(const Options& options);
     Way way() const { return m_way; }
 
     // In place: makes sure that the new contents, size bytes in all, fit before

@@ -42,12 +42,16 @@ PreviewContent PreviewContentOf(const zembrot::BatchPreview& preview, ScriptEnco
     if (!more.empty())
         content.text += Utf8ToQString(more);
 
-    for (const zembrot::ValueProblem& problem : preview.problems) {
-        const int line = static_cast<int>(problem.line - 1);
-        QString& reasons = content.problems[line];
+    const auto addReason = [&content](std::size_t line, const std::string& reason) {
+        QString& reasons = content.problems[static_cast<int>(line - 1)];
         if (!reasons.isEmpty())
             reasons += QLatin1Char('\n');
-        reasons += QString::fromUtf8(zembrot::ProblemText(problem));
-    }
+        reasons += QString::fromUtf8(reason);
+    };
+    for (const zembrot::ValueProblem& problem : preview.problems)
+        addReason(problem.line, zembrot::ProblemText(problem));
+    // What the script leaves open is marked where the first file opens it.
+    if (preview.openAtEnd && preview.shownFiles > 0)
+        addReason(preview.openAtEnd->line, zembrot::OpenSummary(preview));
     return content;
 }

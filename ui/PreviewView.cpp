@@ -81,6 +81,11 @@ void PreviewView::showContent(PreviewContent content) {
     m_margin->update();
 }
 
+void PreviewView::showClashes(QHash<int, QString> clashes) {
+    m_content.clashes = std::move(clashes);
+    m_margin->update();
+}
+
 void PreviewView::showMessage(const QString& message) {
     PreviewContent content;
     content.text = message;
@@ -112,20 +117,28 @@ void PreviewView::updateMargin(const QRect& rect, int dy) {
 void PreviewView::paintMargin(QPaintEvent* event) {
     QPainter painter(m_margin);
     painter.fillRect(event->rect(), palette().color(QPalette::AlternateBase));
-    if (m_content.problems.isEmpty())
+    if (m_content.problems.isEmpty() && m_content.clashes.isEmpty())
         return;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0xd9, 0x6c, 0x00)); // an amber mark: look here
+    const QColor problem(0xd9, 0x6c, 0x00); // an amber dot: look here
+    const QColor clash(0x8e, 0x44, 0xad);   // a violet square: a name given twice
     for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
         const QRectF box = blockBoundingGeometry(block).translated(contentOffset());
         if (box.top() > event->rect().bottom())
             break;
-        if (!m_content.problems.contains(block.blockNumber()))
-            continue;
+        const int line = block.blockNumber();
         const qreal size = std::min<qreal>(box.height() - 4, m_margin->width() - 4);
-        painter.drawEllipse(QRectF((m_margin->width() - size) / 2,
-                                   box.top() + (box.height() - size) / 2, size, size));
+        const QRectF mark((m_margin->width() - size) / 2, box.top() + (box.height() - size) / 2,
+                          size, size);
+        if (m_content.clashes.contains(line)) {
+            painter.setBrush(clash);
+            painter.drawRect(mark.adjusted(1, 1, -1, -1));
+        }
+        if (m_content.problems.contains(line)) {
+            painter.setBrush(problem);
+            painter.drawEllipse(mark);
+        }
     }
 }
 
@@ -133,9 +146,11 @@ bool PreviewView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const int line = cursorForPosition(help->pos()).blockNumber();
-        const auto reason = m_content.problems.constFind(line);
-        if (reason != m_content.problems.constEnd())
-            QToolTip::showText(help->globalPos(), *reason, viewport());
+        QString reasons = m_content.problems.value(line);
+        if (const QString clashes = m_content.clashes.value(line); !clashes.isEmpty())
+            reasons += (reasons.isEmpty() ? QString() : QStringLiteral("\n")) + clashes;
+        if (!reasons.isEmpty())
+            QToolTip::showText(help->globalPos(), reasons, viewport());
         else
             QToolTip::hideText();
         return true;

@@ -6,7 +6,8 @@
 #include <QString>
 
 // What the preview shows, in the editor's characters: the text, where the
-// inserted values are, and the reasons of the lines that hold a problem.
+// inserted values are, the reasons of the lines that hold a problem, and the
+// clashes of the lines where two files would give the same name.
 struct PreviewContent {
     struct Span {
         int position;
@@ -15,11 +16,12 @@ struct PreviewContent {
     QString text;
     QList<Span> values;           // in order, as positions in text
     QHash<int, QString> problems; // by line (block number), the reasons
+    QHash<int, QString> clashes;  // by line, the clashes
 };
 
 // The batch preview: read-only, no wrap, each inserted value lightly tinted,
-// and a mark in the margin of every line that holds a problem, whose reason the
-// line's tooltip gives.
+// a round mark in the margin of every line that holds a problem and a square
+// one where two files would give the same name; the line's tooltip says why.
 class PreviewView final : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -29,6 +31,8 @@ public:
     PreviewView& operator=(const PreviewView&) = delete;
 
     void showContent(PreviewContent content);
+    // The clashes, once their check has found them, with the text as it is.
+    void showClashes(QHash<int, QString> clashes);
     // A message in place of a batch, with no marks.
     void showMessage(const QString& message);
 

@@ -1,6 +1,7 @@
 #include "ui/Zembrot1.h"
 
 #include "core/DesignedTexts.h"
+#include "core/Error.h"
 #include "core/FileFields.h"
 #include "core/ListOrder.h"
 #include "core/NamePattern.h"
@@ -8,6 +9,7 @@
 #include "core/UriList.h"
 #include "engine/BatchPreview.h"
 #include "engine/BatchRun.h"
+#include "engine/ClashCheck.h"
 #include "engine/NamesInMemory.h"
 #include "platform/IoErrorText.h"
 #include "platform/Launcher.h"
@@ -20,6 +22,7 @@
 #include "ui/FileListModel.h"
 #include "ui/FolderWalkRun.h"
 #include "ui/Glyphs.h"
+#include "ui/PreviewClashCheck.h"
 #include "ui/PreviewText.h"
 #include "ui/PreviewView.h"
 #include "ui/ReadOnlyFile.h"
@@ -188,6 +191,7 @@ TForm1::TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const zembrot::Pro
     m_ui->SpeedButton15->setIcon(Glyph(u"open"));
     m_ui->SpeedButton14->setIcon(Glyph(u"save"));
     m_ui->SpeedButton21->setIcon(Glyph(u"preview"));
+    m_ui->SpeedButton25->setIcon(Glyph(u"quote"));
     int tag = 0;
     for (QToolButton* button : tokenButtons()) {
         button->setProperty("tag", tag++);
@@ -213,6 +217,7 @@ TForm1::TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const zembrot::Pro
     buildListPopupMenu();
     connectRunPane();
     connectRemoveButton();
+    buildEditorMenu();
     connectHandlers();
     connectKeys();
     connectPreview();
@@ -223,7 +228,10 @@ TForm1::TForm1(Dialogs& dialogs, zembrot::Launcher& launcher, const zembrot::Pro
     guarded([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() = default;
+// A clash check still running reads the list: it ends before the list goes.
+TForm1::~TForm1() {
+    m_clashCheck.reset();
+}
 
 // The toolbars are aligned to the top in the order they were created, the
 // client panels fill the rest; only one of each is visible at a time.
@@ -284,10 +292,68 @@ template <typename Handler> void TForm1::guarded(Handler&& handler) {
     RunGuarded(this, std::forward<Handler>(handler));
 }
 
-// The token buttons, by their tags: tag k inserts "$k+1".
+// The token buttons, by their tags: tag k inserts "$k+1". The last three
+// are shown with more tokens only.
 std::array<QToolButton*, zembrot::kFieldCount> TForm1::tokenButtons() const {
     return {m_ui->SpeedButton16, m_ui->SpeedButton17, m_ui->SpeedButton18, m_ui->SpeedButton19,
-            m_ui->SpeedButton20};
+            m_ui->SpeedButton20, m_ui->SpeedButton26, m_ui->SpeedButton27, m_ui->SpeedButton28};
+}
+
+// The buttons keep their designed places; the tokens beyond the design come
+// after "&5" and move "Preview Batch" and "Quote Names" along.
+void TForm1::placeScriptButtons() {
+    constexpr int kTokenStep = 22;
+    constexpr int kGap = 28; // between the last token and "Preview Batch"
+    const std::size_t tokens = zembrot::FieldsInUse(m_expansion.moreTokens);
+    const std::array<QToolButton*, zembrot::kFieldCount> buttons = tokenButtons();
+    for (std::size_t k = zembrot::kDesignedFieldCount; k < buttons.size(); ++k)
+        buttons[k]->setVisible(k < tokens);
+    const int last = buttons[tokens - 1]->x();
+    m_ui->SpeedButton21->move(last + kGap, m_ui->SpeedButton21->y());
+    m_ui->SpeedButton25->move(last + kGap + kTokenStep, m_ui->SpeedButton25->y());
+    // The editor's toolbar needs room for the buttons it shows.
+    if (m_viewToolbar == m_ui->Panel6)
+        fitView(false);
+}
+
+void TForm1::setExpansion(const zembrot::ExpansionOptions& expansion) {
+    m_expansion = expansion;
+    m_ui->SpeedButton25->setChecked(expansion.quoteNames);
+    m_moreTokens->setChecked(expansion.moreTokens);
+    placeScriptButtons();
+    updatePreview();
+}
+
+void TForm1::SpeedButton25Click() {
+    setExpansion({m_ui->SpeedButton25->isChecked(), m_expansion.moreTokens});
+}
+
+void TForm1::MoreTokensClick() {
+    setExpansion({m_expansion.quoteNames, m_moreTokens->isChecked()});
+}
+
+// The editor's own menu, and "More Tokens" below it.
+void TForm1::buildEditorMenu() {
+    m_moreTokens = new QAction(QStringLiteral("More &Tokens"), this);
+    m_moreTokens->setObjectName(QStringLiteral("MoreTokens1"));
+    m_moreTokens->setCheckable(true);
+    m_moreTokens->setToolTip(QStringLiteral("Token buttons for $6, $7 and $8"));
+    connect(m_moreTokens, &QAction::triggered, this,
+            [this] { guarded([this] { MoreTokensClick(); }); });
+    QPlainTextEdit* editor = m_ui->Memo1;
+    editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(editor, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { guarded([&] { showEditorMenu(pos); }); });
+}
+
+void TForm1::showEditorMenu(const QPoint& pos) {
+    QPlainTextEdit* editor = m_ui->Memo1;
+    QMenu* menu = editor->createStandardContextMenu(pos);
+    menu->setObjectName(QStringLiteral("EditorMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    menu->addAction(m_moreTokens);
+    menu->popup(editor->viewport()->mapToGlobal(pos));
 }
 
 void TForm1::connectHandlers() {
@@ -310,6 +376,7 @@ void TForm1::connectHandlers() {
     on(m_ui->SpeedButton21, &TForm1::SpeedButton21Click);
     on(m_runPane->returnButton(), &TForm1::SpeedButton22Click);
     on(m_showRun, &TForm1::SpeedButton24Click);
+    on(m_ui->SpeedButton25, &TForm1::SpeedButton25Click);
     for (QToolButton* button : tokenButtons()) {
         connect(button, &QToolButton::clicked, this,
                 [this, button] { guarded([&] { SpeedButton16Click(button); }); });
@@ -350,6 +417,7 @@ void TForm1::connectKeys() {
     showKeyInTip(m_ui->SpeedButton13, QKeySequence(Qt::Key_Escape));
     showKeyInTip(m_ui->SpeedButton15, QKeySequence(Qt::CTRL | Qt::Key_O));
     showKeyInTip(m_ui->SpeedButton21, m_ui->SpeedButton21->shortcut());
+    showKeyInTip(m_ui->SpeedButton25, m_ui->SpeedButton25->shortcut());
     showKeyInTip(m_runPane->returnButton(), QKeySequence(Qt::Key_Escape));
     if (auto* stop = m_runPane->toolbar()->findChild<QToolButton*>(QStringLiteral("SpeedButton23")))
         showKeyInTip(stop, stop->shortcut());
@@ -364,7 +432,8 @@ void TForm1::connectKeys() {
     QWidget* previous = m_ui->Memo1;
     for (QWidget* next : std::initializer_list<QWidget*>{
              m_ui->SpeedButton16, m_ui->SpeedButton17, m_ui->SpeedButton18, m_ui->SpeedButton19,
-             m_ui->SpeedButton20, m_ui->SpeedButton21, m_ui->Memo3, m_ui->SpeedButton13,
+             m_ui->SpeedButton20, m_ui->SpeedButton26, m_ui->SpeedButton27, m_ui->SpeedButton28,
+             m_ui->SpeedButton21, m_ui->SpeedButton25, m_ui->Memo3, m_ui->SpeedButton13,
              m_ui->SpeedButton15, m_ui->SpeedButton14}) {
         setTabOrder(previous, next);
         previous = next;
@@ -528,6 +597,7 @@ void TForm1::ReadINIFile() {
     setBatchMode(settings.mode);
     m_runPane->setRunIn(settings.runIn);
     m_runPane->setJobs(settings.jobs);
+    setExpansion({settings.quoteNames, settings.moreTokens});
     for (std::size_t dialog = 0; dialog < m_fileDialogs.size(); ++dialog) {
         m_fileDialogs[dialog].initialDirectory = fromFileName(
             zembrot::InitialDirectory(settings.dialogFolders[dialog], zembrot::kNativePathStyle));
@@ -544,6 +614,8 @@ void TForm1::WriteINIFile() {
     settings.mode = m_mode;
     settings.runIn = m_runPane->runIn();
     settings.jobs = m_runPane->jobs();
+    settings.quoteNames = m_expansion.quoteNames;
+    settings.moreTokens = m_expansion.moreTokens;
     for (std::size_t dialog = 0; dialog < m_fileDialogs.size(); ++dialog) {
         const std::string lastFileName = toFileName(m_fileDialogs[dialog].lastFileName);
         settings.dialogFolders[dialog] = zembrot::DirectoryPart(lastFileName);
@@ -675,6 +747,7 @@ void TForm1::SpeedButton8Click() {
     request.names = &names;
     request.script = script;
     request.mode = m_mode;
+    request.expansion = m_expansion;
     request.runFile = zembrot::RunFileIn(m_files.programDirectory);
     request.askBatchFile = [this] { return askBatchFile(); };
     // In the window the run pane starts the batch once the run is done.
@@ -942,10 +1015,17 @@ void TForm1::dropEvent(QDropEvent* event) {
     guarded([&] {
         // The URL list is let go as soon as its names are read.
         zembrot::NameList names;
-        readUriList(event->mimeData(),
-                    [&names](std::string_view list) { zembrot::AppendLocalNames(list, names); });
-        if (!names.empty() && acceptAsCopy(event))
+        std::optional<std::string> refused;
+        readUriList(event->mimeData(), [&](std::string_view list) {
+            refused = zembrot::AppendLocalNames(list, names);
+        });
+        if ((names.empty() && !refused) || !acceptAsCopy(event))
+            return;
+        if (!names.empty())
             WMDropFiles(std::move(names));
+        // No file can have such a name: it is not listed, and the drop says so.
+        if (refused)
+            throw zembrot::Error(zembrot::InvalidNameText(*refused));
     });
 }
 
@@ -962,7 +1042,8 @@ void TForm1::SpeedButton16Click(QObject* sender) {
         return;
     bool ok = false;
     const int tag = sender->property("tag").toInt(&ok);
-    if (!ok || tag < 0 || static_cast<std::size_t>(tag) >= zembrot::kFieldCount)
+    if (!ok || tag < 0 ||
+        static_cast<std::size_t>(tag) >= zembrot::FieldsInUse(m_expansion.moreTokens))
         return;
     m_ui->Memo1->insertPlainText(
         Utf8ToQString(zembrot::FieldToken(static_cast<std::size_t>(tag) + 1)));
@@ -1061,6 +1142,14 @@ void TForm1::connectPreview() {
     connect(m_fileList, &QAbstractItemModel::modelReset, this, mayHaveChanged);
     // The warning keeps the height of its lines at the width it has.
     m_ui->Panel5->installEventFilter(this);
+    connect(m_fileList, &QAbstractItemModel::layoutChanged, this, mayHaveChanged);
+    // The clash check reads the list's names: it stops before they change.
+    const auto stopClashCheck = [this] { m_clashCheck.reset(); };
+    connect(m_fileList, &QAbstractItemModel::rowsAboutToBeInserted, this, stopClashCheck);
+    connect(m_fileList, &QAbstractItemModel::rowsAboutToBeRemoved, this, stopClashCheck);
+    connect(m_fileList, &QAbstractItemModel::rowsAboutToBeMoved, this, stopClashCheck);
+    connect(m_fileList, &QAbstractItemModel::modelAboutToBeReset, this, stopClashCheck);
+    connect(m_fileList, &QAbstractItemModel::layoutAboutToBeChanged, this, stopClashCheck);
 }
 
 void TForm1::SpeedButton21Click() {
@@ -1068,6 +1157,7 @@ void TForm1::SpeedButton21Click() {
     if (!on) {
         m_previewSizes = m_ui->Splitter1->sizes();
         m_previewTimer->stop();
+        m_clashCheck.reset();
     }
     m_ui->Panel7->setVisible(on);
     // The editor over the preview needs more height than the editor alone;
@@ -1088,19 +1178,25 @@ void TForm1::SpeedButton21Click() {
 }
 
 void TForm1::previewMayHaveChanged() {
+    // What a running check looks at is no longer what will be shown.
+    m_clashCheck.reset();
     if (m_ui->SpeedButton21->isChecked() && !m_previewTimer->isActive())
         m_previewTimer->start();
 }
 
 // The batch as Run Process would write it for the listed files now; where a
-// run would refuse, its reason instead, without a box or a beep.
+// run would refuse, its reason instead, without a box or a beep. Whether two
+// files would give the same name follows from a check on a thread of its own.
 void TForm1::updatePreview() {
     if (!m_ui->SpeedButton21->isChecked())
         return;
     // An update asked for directly makes a pending one needless.
     m_previewTimer->stop();
+    m_clashCheck.reset();
+    const unsigned generation = ++m_previewGeneration;
+    m_previewWarnings.clear();
+    m_clashWarning.clear();
     PreviewView* view = m_ui->Memo3;
-    std::string warning;
     const QString text = ScriptText();
     const ScriptEncoding encoding = ScriptEncodingFor(text, m_scriptEncoding);
     const std::string script = EncodeScript(text, encoding).toStdString();
@@ -1108,16 +1204,49 @@ void TForm1::updatePreview() {
         !refusal.empty()) {
         view->showMessage(Utf8ToQString(refusal));
     } else {
-        const zembrot::ScriptTemplate compiled(script, zembrot::kNativePathStyle);
+        auto compiled = std::make_shared<const zembrot::ScriptTemplate>(
+            script, zembrot::kNativePathStyle, m_expansion);
         zembrot::PreviewLimits limits;
         // What fills the view, and a screen more for scrolling.
         limits.maxLines = static_cast<std::size_t>(2 * view->visibleLines() + 10);
         const FileListModel& list = *m_fileList;
-        const zembrot::BatchPreview preview = zembrot::PreviewBatch(
-            compiled, list.count(), [&list](std::size_t i) { return list.name(i); }, limits);
+        zembrot::BatchPreview preview = zembrot::PreviewBatch(
+            *compiled, list.count(), [&list](std::size_t i) { return list.name(i); }, limits);
         view->showContent(PreviewContentOf(preview, encoding));
-        warning = zembrot::WarningText(preview);
+        for (std::string warning :
+             {zembrot::ProblemSummary(preview), zembrot::OpenSummary(preview)}) {
+            if (!warning.empty())
+                m_previewWarnings.push_back(std::move(warning));
+        }
+        m_clashCheck = std::make_unique<PreviewClashCheck>(
+            std::move(compiled), list.names(), std::move(preview.namingWords), preview.shownFiles,
+            [this, generation](std::shared_ptr<const PreviewClashCheck::Found> found) {
+                // Back on the window's thread; a report for an older preview is dropped.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, generation, found] {
+                        guarded([&] {
+                            if (generation != m_previewGeneration)
+                                return;
+                            m_clashWarning = found->summary;
+                            m_ui->Memo3->showClashes(found->lines);
+                            showPreviewWarnings();
+                        });
+                    },
+                    Qt::QueuedConnection);
+            });
     }
+    showPreviewWarnings();
+}
+
+// The warning line: what the preview's check found, and the clash check's
+// once it is done.
+void TForm1::showPreviewWarnings() {
+    std::string warning;
+    for (const std::string& line : m_previewWarnings)
+        warning += (warning.empty() ? "" : "\n") + line;
+    if (!m_clashWarning.empty())
+        warning += (warning.empty() ? "" : "\n") + m_clashWarning;
     showPreviewWarning(QString::fromUtf8(warning));
 }
 

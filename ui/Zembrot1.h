@@ -3,6 +3,7 @@
 #include "core/BatchMode.h"
 #include "core/FileFields.h"
 #include "core/NameList.h"
+#include "engine/TokenPasses.h"
 #include "settings/ProgramFiles.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDialogSetup.h"
@@ -26,6 +27,9 @@ class QFrame;
 class QTimer;
 class QToolButton;
 class QMenu;
+class QAction;
+class QPoint;
+class PreviewClashCheck;
 class RunPane;
 
 namespace zembrot {
@@ -65,6 +69,8 @@ public:
     zembrot::BatchMode batchMode() const { return m_mode; }
     // The batch file the last run wrote, or the one the settings named.
     const std::string& batchFilePath() const { return m_batchFilePath; }
+    // How the script is expanded: "Quote Names" and "More Tokens".
+    const zembrot::ExpansionOptions& expansion() const { return m_expansion; }
     // The folder the dialog opens in, as the settings gave it.
     QString dialogInitialDirectory(zembrot::DialogId dialog) const;
     // The files to process, as ListBox1 shows them.
@@ -110,6 +116,10 @@ public:
     void SpeedButton14Click();
     // "Preview Batch": shows or hides the batch below the editor.
     void SpeedButton21Click();
+    // "Quote Names": each name escaped for its place in the script, or not.
+    void SpeedButton25Click();
+    // "More Tokens" in the editor's menu: "$6", "$7" and "$8", or not.
+    void MoreTokensClick();
     // Loads a script file into the editor, as "Open Batch Script" does once a
     // file is chosen; fileName is its bytes. Throws zembrot::Error.
     void OpenScript(const std::string& fileName);
@@ -168,10 +178,17 @@ private:
     void CtrlSKey();
     std::array<QToolButton*, zembrot::kFieldCount> tokenButtons() const;
     void connectTokenKey(QToolButton* button);
+    // The token buttons in use, then "Preview Batch" and "Quote Names", left to right.
+    void placeScriptButtons();
+    void setExpansion(const zembrot::ExpansionOptions& expansion);
+    void buildEditorMenu();
+    void showEditorMenu(const QPoint& pos);
     void connectPreview();
     // Something the preview shows changed: it follows within 100 ms, update included.
     void previewMayHaveChanged();
     void updatePreview();
+    // The warning line under the preview: what the checks found.
+    void showPreviewWarnings();
     void showPreviewWarning(const QString& warning);
     void fitPreviewWarning();
     void buildPopupMenu();
@@ -190,6 +207,7 @@ private:
     Dialogs& m_dialogs;
     zembrot::Launcher& m_launcher;
     zembrot::BatchMode m_mode = zembrot::kExecuteMode;
+    zembrot::ExpansionOptions m_expansion;
     std::string m_batchFilePath; // BatchFilePath: the file the last run wrote
     WindowGeometry m_geometry;
     QFrame* m_viewToolbar = nullptr; // the view shown: its toolbar and client panel
@@ -211,6 +229,14 @@ private:
     QTimer* m_previewTimer = nullptr;
     // The splitter's share while the preview is hidden; none before it is first shown.
     QList<int> m_previewSizes;
+    QAction* m_moreTokens = nullptr; // the editor menu's check item
+    // The clash check of the preview shown, on a thread of its own; any
+    // change to the list waits for it to stop first.
+    std::unique_ptr<PreviewClashCheck> m_clashCheck;
+    unsigned m_previewGeneration = 0;
+    // The shown preview's warnings, and the clash check's once it is done.
+    std::vector<std::string> m_previewWarnings;
+    std::string m_clashWarning;
     QDialog* m_aboutBox = nullptr;
     bool m_dragHasNames = false; // the drag in progress carries local names
 };

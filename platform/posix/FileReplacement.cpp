@@ -276,6 +276,19 @@ int FileReplacement::open(const std::string& path, const Options& options) {
     return 0;
 }
 
+int FileReplacement::openStandardOutput(const Options& options) {
+    abandon();
+    m_options = options;
+    // Its own descriptor: closing it at the end leaves the process's own.
+    FileDescriptor file(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
+    if (!file.valid())
+        return errno;
+    m_file = std::move(file);
+    m_way = Way::Device;
+    m_reserveStep = 0;
+    return 0;
+}
+
 int FileReplacement::reserve(std::uint64_t size) {
     if (m_way != Way::InPlace)
         return 0;

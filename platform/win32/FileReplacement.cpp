@@ -219,6 +219,24 @@ int FileReplacement::open(const std::string& path, const Options& options) {
     return 0;
 }
 
+int FileReplacement::openStandardOutput(const Options& options) {
+    abandon();
+    m_options = options;
+    m_target.clear();
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output == nullptr || output == INVALID_HANDLE_VALUE)
+        return ERROR_INVALID_HANDLE;
+    // A handle of its own: closing it at the end leaves the process's own.
+    HANDLE own = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), output, GetCurrentProcess(), &own, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        return LastError();
+    m_file = FileDescriptor(DescriptorOf(own));
+    m_way = Way::Device;
+    m_reserveStep = 0;
+    return 0;
+}
+
 int FileReplacement::reserve(std::uint64_t size) {
     if (m_way != Way::InPlace)
         return 0;

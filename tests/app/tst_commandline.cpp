@@ -423,7 +423,7 @@ void TestCommandLine::program_data() {
     QTest::newRow("names from a file, one a line, empty lines skipped")
         << one + QStringList{"--names-from", "names.txt"} << QByteArray() << 0 << QByteArray()
         << QByteArray() << out
-        << QByteArray("<@W@/b.txt> b txt\n</abs/c d.png> c d png\n<@W@/sub/e> e \n");
+        << QByteArray("<@W@/b.txt> b txt\n<'/abs/c d.png'> 'c d' png\n<@W@/sub/e> e \n");
     QTest::newRow("names from standard input, after the operands")
         << one + QStringList{"a.txt", "--names-from", "-"} << QByteArray("b.txt\n./c.txt\n") << 0
         << QByteArray() << QByteArray() << out
@@ -431,7 +431,7 @@ void TestCommandLine::program_data() {
     QTest::newRow("NUL-separated names may hold a line break")
         << one + QStringList{"--names-from", "-", "-0"} << Raw("x\ny.txt\0./z\0") << 0
         << QByteArray() << QByteArray() << out
-        << QByteArray("<@W@/x\ny.txt> x\ny txt\n<@W@/z> z \n");
+        << QByteArray("<'@W@/x\ny.txt'> 'x\ny' txt\n<@W@/z> z \n");
     QTest::newRow("names list that cannot be read")
         << one + QStringList{"--names-from", "none.txt"} << QByteArray() << 1 << QByteArray()
         << QByteArray("zembrot: Cannot open file @W@/none.txt\n") << out << none;
@@ -738,7 +738,7 @@ void TestCommandLine::nameNotUtf8ReachesTheBatch() {
     QVERIFY(writeFile(work("quoted.bsc"), "echo '$1' $4\r\n"));
     const Arguments names = {"caf\xe9 old.png", "/d/\xff\xfe.txt"};
     const QByteArray expected = "echo '" + QFile::encodeName(work()) +
-                                "/caf\xe9 old.png' caf\xe9 old\n"
+                                "/caf\xe9 old.png' 'caf\xe9 old'\n"
                                 "echo '/d/\xff\xfe.txt' \xff\xfe\n";
 
     QByteArray batch;

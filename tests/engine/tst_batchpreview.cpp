@@ -23,17 +23,28 @@ zembrot::NameAt NamesAt(const Names& names) {
 }
 
 zembrot::BatchPreview Preview(const QByteArray& script, const Names& names, PathStyle style,
-                              const zembrot::PreviewLimits& limits = {}) {
-    const zembrot::ScriptTemplate compiled(Std(script), style);
+                              const zembrot::PreviewLimits& limits = {},
+                              const zembrot::ExpansionOptions& expansion = {}) {
+    const zembrot::ScriptTemplate compiled(Std(script), style, expansion);
     return zembrot::PreviewBatch(compiled, names.size(), NamesAt(names), limits);
 }
 
 // What a run writes for these names, read back from its batch file.
-QByteArray RunOutput(const QByteArray& script, const Names& names, PathStyle style) {
+QByteArray RunOutput(const QByteArray& script, const Names& names, PathStyle style,
+                     const zembrot::ExpansionOptions& expansion) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("run.bat").toStdString();
-    zembrot::WriteBatchFile(path, Std(script), names.size(), zembrot::NamesInMemory(names), style);
+    zembrot::WriteBatchFile(path, Std(script), names.size(), zembrot::NamesInMemory(names), style,
+                            expansion);
     return readAll(path);
+}
+
+// The check's summary lines as the preview's warning line shows them.
+QByteArray Summary(const zembrot::NameTotals& totals) {
+    QByteArray text = Bytes(zembrot::ProblemSummary(totals));
+    if (const std::string open = zembrot::OpenSummary(totals); !open.empty())
+        text += (text.isEmpty() ? "" : "\n") + Bytes(open);
+    return text;
 }
 
 Names BytesOf(const QStringList& names) {
@@ -82,6 +93,9 @@ void TestBatchPreview::sameBytesAsTheRun_data() {
     QTest::newRow("DOS, CR LF script")
         << PathStyle::Dos << QByteArray("copy \"$1\" \"$2:$3\\$4.$5\"\r\ncd $3\r\n") << dos;
     QTest::newRow("DOS, names with $") << PathStyle::Dos << QByteArray("$1|$2|$3|$4|$5|$0") << dos;
+    QTest::newRow("POSIX, more tokens and names to escape")
+        << PathStyle::Posix << QByteArray("mv $6 \"$7\".$5 # $8\r\ncat <<E\r\n$1\r\nE\r\n")
+        << posix;
 }
 
 // The preview is the batch exactly as a run writes it, and its totals are
@@ -92,14 +106,18 @@ void TestBatchPreview::sameBytesAsTheRun() {
     QFETCH(QStringList, names);
 
     const Names bytes = BytesOf(names);
-    const QByteArray written = RunOutput(script, bytes, style);
-    const zembrot::BatchPreview preview = Preview(script, bytes, style);
-    QCOMPARE(Bytes(preview.text), written);
-    QCOMPARE(preview.shownFiles, bytes.size());
-    QCOMPARE(preview.files, bytes.size());
-    QCOMPARE(preview.bytes, std::size_t(written.size()));
-    QCOMPARE(preview.lines, std::size_t(written.count('\n')));
-    QCOMPARE(zembrot::MoreFilesText(preview), std::string());
+    for (const zembrot::ExpansionOptions expansion :
+         {zembrot::ExpansionOptions{true, false}, zembrot::ExpansionOptions{false, false},
+          zembrot::ExpansionOptions{true, true}}) {
+        const QByteArray written = RunOutput(script, bytes, style, expansion);
+        const zembrot::BatchPreview preview = Preview(script, bytes, style, {}, expansion);
+        QCOMPARE(Bytes(preview.text), written);
+        QCOMPARE(preview.shownFiles, bytes.size());
+        QCOMPARE(preview.files, bytes.size());
+        QCOMPARE(preview.bytes, std::size_t(written.size()));
+        QCOMPARE(preview.lines, std::size_t(written.count('\n')));
+        QCOMPARE(zembrot::MoreFilesText(preview), std::string());
+    }
 }
 
 void TestBatchPreview::valuesAreMarked() {
@@ -164,52 +182,82 @@ void TestBatchPreview::largeListsShowTheirStart() {
 }
 
 void TestBatchPreview::warnings_data() {
+    QTest::addColumn<bool>("quoteNames");
     QTest::addColumn<PathStyle>("style");
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QByteArray>("warning");
 
     const auto sh = PathStyle::Posix;
-    QTest::newRow("a quoted script over plain names says nothing")
-        << sh << QByteArray("convert \"$1\" 'out/$4.jpg'") << QStringList{"/p/beach.png"}
+    QTest::newRow("raw: a quoted script over plain names says nothing")
+        << false << sh << QByteArray("convert \"$1\" 'out/$4.jpg'") << QStringList{"/p/beach.png"}
         << QByteArray();
-    QTest::newRow("the version text unquoted is no name")
-        << sh << QByteArray("echo $0 $1") << QStringList{"/p/a.png"} << QByteArray();
-    QTest::newRow("one name with a blank, unquoted")
-        << sh << QByteArray("convert $1 out/$4.jpg")
+    QTest::newRow("raw: the version text unquoted is no name")
+        << false << sh << QByteArray("echo $0 $1") << QStringList{"/p/a.png"} << QByteArray();
+    QTest::newRow("raw: one name with a blank, unquoted")
+        << false << sh << QByteArray("convert $1 out/$4.jpg")
         << QStringList{"/p/beach.png", "/p/beach day 09.png", "/p/sea.png"}
         << QByteArray("1 name would not reach its command as one word: line 2, \"$1\" unquoted, "
                       "\"/p/beach day 09.png\" holds a blank");
-    QTest::newRow("several names; the first is shown")
-        << sh << QByteArray("echo start\r\nconvert \"$1\" out/$4.jpg")
+    QTest::newRow("raw: several names; the first is shown")
+        << false << sh << QByteArray("echo start\r\nconvert \"$1\" out/$4.jpg")
         << QStringList{"/p/beach.png", "/p/beach day 09.png", "/p/it's mine 11.png"}
         << QByteArray("2 names would not reach their command as one word: line 4, \"$4\" "
                       "unquoted, \"beach day 09\" holds a blank");
-    QTest::newRow("lines counted at every LF of the script, a lone one too")
-        << sh << QByteArray("echo $4\nrm \"$1\"\r\n") << QStringList{"/p/a.png", "/p/b c.png"}
+    QTest::newRow("raw: lines counted at every LF of the script, a lone one too")
+        << false << sh << QByteArray("echo $4\nrm \"$1\"\r\n")
+        << QStringList{"/p/a.png", "/p/b c.png"}
         << QByteArray("1 name would not reach its command as one word: line 3, \"$4\" unquoted, "
                       "\"b c\" holds a blank");
-    QTest::newRow("a single quote ends single quotes")
-        << sh << QByteArray("cp '$1' /backup") << QStringList{"/p/it's mine 11.png"}
+    QTest::newRow("raw: a single quote ends single quotes")
+        << false << sh << QByteArray("cp '$1' /backup") << QStringList{"/p/it's mine 11.png"}
         << QByteArray("1 name would not reach its command as one word: line 1, \"$1\" in single "
                       "quotes, \"/p/it's mine 11.png\" holds a single quote");
-    QTest::newRow("a line break inside double quotes stays in the word")
-        << sh << QByteArray("cat \"$1\"") << QStringList{"/p/two\nlines"} << QByteArray();
-    QTest::newRow("a line break unquoted, after a name that holds one")
-        << sh << QByteArray("cat \"$1\"\r\nrm $1") << QStringList{"/p/two\nlines", "/p/also\nthis"}
+    QTest::newRow("raw: a line break inside double quotes stays in the word")
+        << false << sh << QByteArray("cat \"$1\"") << QStringList{"/p/two\nlines"} << QByteArray();
+    QTest::newRow("raw: a line break unquoted, after a name that holds one")
+        << false << sh << QByteArray("cat \"$1\"\r\nrm $1")
+        << QStringList{"/p/two\nlines", "/p/also\nthis"}
         << QByteArray("2 names would not reach their command as one word: line 3, \"$1\" "
                       "unquoted, \"/p/two\\nlines\" holds a line break");
-    QTest::newRow("a comment's line break runs the rest")
-        << sh << QByteArray("# $4") << QStringList{"/p/x\nrm -rf y"}
+    QTest::newRow("raw: a comment's line break runs the rest")
+        << false << sh << QByteArray("# $4") << QStringList{"/p/x\nrm -rf y"}
         << QByteArray("1 name would not reach its command as one word: line 1, \"$4\" in a "
                       "comment, \"x\\nrm -rf y\" holds a line break");
-    QTest::newRow("cmd: a percent sign inside double quotes")
-        << PathStyle::Dos << QByteArray("copy \"$1\" D:\\") << QStringList{"C:\\100%.TXT"}
+    QTest::newRow("raw cmd: a percent sign inside double quotes")
+        << false << PathStyle::Dos << QByteArray("copy \"$1\" D:\\") << QStringList{"C:\\100%.TXT"}
         << QByteArray("1 name would not reach its command as one word: line 1, \"$1\" in double "
                       "quotes, \"C:\\100%.TXT\" holds a percent sign");
+
+    // With names quoted, only what escaping cannot mend.
+    QTest::newRow("quoted: escaping mends a blank, a quote and a dollar sign")
+        << true << sh << QByteArray("convert $1 out/$4.jpg\r\nrm '$1' \"$1\"")
+        << QStringList{"/p/beach day 09.png", "/p/it's $5.png"} << QByteArray();
+    QTest::newRow("quoted: a line break in a comment cannot be hidden")
+        << true << sh << QByteArray("echo \"$1\" # $4") << QStringList{"/p/a.png", "/p/x\nrm -rf y"}
+        << QByteArray("1 name would not reach its command as one word: line 3, \"$4\" in a "
+                      "comment, \"x\\nrm -rf y\" holds a line break");
+    QTest::newRow("quoted: a name that could end its here-document")
+        << true << sh << QByteArray("cat <<EOF\r\n$4\r\nEOF\r\n") << QStringList{"/p/EOF.txt"}
+        << QByteArray("1 name would not reach its command as one word: line 2, \"$4\" in a "
+                      "here-document, \"EOF\" could make the line \"EOF\" that ends the "
+                      "here-document");
+    QTest::newRow("quoted: a quote left open is said once")
+        << true << sh << QByteArray("echo $1\r\necho \"$4") << QStringList{"/p/a.png", "/p/b.png"}
+        << QByteArray("a double quote opened on line 2 is never closed");
+    QTest::newRow("raw: a quote left open is said beside the names")
+        << false << sh << QByteArray("echo $1\r\necho '$4") << QStringList{"/p/a b.png"}
+        << QByteArray("1 name would not reach its command as one word: line 1, \"$1\" unquoted, "
+                      "\"/p/a b.png\" holds a blank\na single quote opened on line 2 is never "
+                      "closed");
+    QTest::newRow("quoted cmd: a double quote cannot be written inside quotes")
+        << true << PathStyle::Dos << QByteArray("copy \"$1\" D:\\") << QStringList{"C:\\A\"B.TXT"}
+        << QByteArray("1 name would not reach its command as one word: line 1, \"$1\" in double "
+                      "quotes, \"C:\\A\"B.TXT\" holds a double quote");
 }
 
 void TestBatchPreview::warnings() {
+    QFETCH(bool, quoteNames);
     QFETCH(PathStyle, style);
     QFETCH(QByteArray, script);
     QFETCH(QStringList, names);
@@ -219,15 +267,15 @@ void TestBatchPreview::warnings() {
     // The whole list is counted, also past what the preview shows.
     for (const zembrot::PreviewLimits& limits :
          {zembrot::PreviewLimits{}, zembrot::PreviewLimits{1, 1}}) {
-        QCOMPARE(Bytes(zembrot::WarningText(Preview(script, bytes, style, limits))), warning);
+        QCOMPARE(Summary(Preview(script, bytes, style, limits, {quoteNames, false})), warning);
     }
 }
 
 // The lines of the preview that hold a problem, each with its reason.
 void TestBatchPreview::problemsInTheShownLines() {
     const Names names = {"/p/a.png", "/p/b c.png", "/p/d$e.png"};
-    const zembrot::BatchPreview preview =
-        Preview("echo \"$1\"\r\nconvert $1 \"$3/$4.jpg\"", names, PathStyle::Posix);
+    const zembrot::BatchPreview preview = Preview("echo \"$1\"\r\nconvert $1 \"$3/$4.jpg\"", names,
+                                                  PathStyle::Posix, {}, {false, false});
     std::vector<std::pair<std::size_t, std::string>> lines;
     for (const zembrot::ValueProblem& problem : preview.problems)
         lines.emplace_back(problem.line, zembrot::ProblemText(problem));

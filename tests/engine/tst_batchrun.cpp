@@ -144,7 +144,7 @@ QString WriteCatching(const std::string& path, const std::string& script,
                       const zembrot::BatchWriteOptions& options = {}) {
     return ErrorOf([&] {
         zembrot::WriteBatchFile(path, script, names.size(), zembrot::NamesInMemory(names),
-                                zembrot::PathStyle::Posix, options);
+                                zembrot::PathStyle::Posix, {}, options);
     });
 }
 
@@ -247,6 +247,7 @@ private slots:
     void batchBytes();
     void severalThreadsWriteWhatOneWrites_data();
     void severalThreadsWriteWhatOneWrites();
+    void fileNumbersAcrossBlocks();
     void newBatchIsExecutable();
     void deviceIsWrittenInPlace();
     void modes_data();
@@ -409,7 +410,7 @@ void TestBatchRun::severalThreadsWriteWhatOneWrites() {
         joined.wait_for(lock, std::chrono::seconds(2), [&] { return readers.size() >= 3; });
     });
     const std::string path = m_programDir + "batch.sh";
-    zembrot::WriteBatchFile(path, script, names.size(), watched, zembrot::PathStyle::Posix,
+    zembrot::WriteBatchFile(path, script, names.size(), watched, zembrot::PathStyle::Posix, {},
                             {static_cast<unsigned>(threads), static_cast<std::size_t>(chunkSize)});
     QVERIFY(readAll(path) == QByteArray::fromStdString(expected));
     // One thread reads every name on its own; with more, the workers share them.
@@ -422,6 +423,21 @@ void TestBatchRun::severalThreadsWriteWhatOneWrites() {
 // A batch is made to be run: a new one is executable as a program is, less
 // the umask. How a file is replaced, and an old file's mode kept, is the
 // platform layer's.
+// "$8" counts the files of the whole run, whichever thread's block they are in.
+void TestBatchRun::fileNumbersAcrossBlocks() {
+    std::vector<std::string> names;
+    QByteArray expected;
+    for (int i = 0; i < 30000; ++i) {
+        names.push_back("/p/n" + std::to_string(i) + ".x");
+        expected += QByteArray::number(i + 1).rightJustified(5, '0') + " n" +
+                    QByteArray::number(i) + ".x\n";
+    }
+    const std::string path = m_programDir + "numbers.sh";
+    zembrot::WriteBatchFile(path, "$8 $6\r\n", names.size(), zembrot::NamesInMemory(names),
+                            zembrot::PathStyle::Posix, {true, true}, {4, 4096});
+    QVERIFY(readAll(path) == expected);
+}
+
 void TestBatchRun::newBatchIsExecutable() {
     const std::string path = m_programDir + "new.bat";
     const mode_t before = ::umask(022);
@@ -611,7 +627,7 @@ void TestBatchRun::noWriteAfterTheClose() {
 
     QCOMPARE(ErrorOf([&] {
                  zembrot::WriteBatchFile(m_programDir + "run.bat", "copy \"$1\" \"$3/$4.bak\"",
-                                         names.size(), failing, zembrot::PathStyle::Posix,
+                                         names.size(), failing, zembrot::PathStyle::Posix, {},
                                          {4, 4096, {&SlowWriteThatSeesTheClose}});
              }),
              QString("the list changed"));

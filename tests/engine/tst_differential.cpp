@@ -1,12 +1,18 @@
 // The template (a script's passes done once, symbolically, per set of empty
 // values) against the designed passes done literally, name by name, with every
 // inserted value opaque; over random scripts and names rich in "$", digits,
-// separators and line ends, in both path styles.
+// separators and line ends, in both path styles, with the design's tokens and
+// with "$6" ... "$8" too. Then the run itself, with names as they are,
+// against the same passes: the design's batch byte for byte.
+#include "engine/BatchWriter.h"
+#include "engine/NamesInMemory.h"
 #include "engine/ScriptTemplate.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <bit>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,14 +41,20 @@ std::string WithLineEnds(const std::string& text, std::string_view lineEnd) {
 // script's own pieces are searched. Once a pass is over, an empty value is
 // dropped and the script's pieces on both sides of it become one, as they
 // would in a text without pieces. `joins` counts those.
+// With more tokens, "$6", "$7" and "$8" have passes of their own after "$5".
 std::vector<Piece> ExpandByDesign(const std::string& script, const zembrot::FileFields& fields,
-                                  int& joins) {
-    const std::string_view tokens[] = {"$1", "$2", "$3", "$4", "$5", "$0"};
-    const std::string_view values[] = {fields.value(1), fields.value(2),
-                                       fields.value(3), fields.value(4),
-                                       fields.value(5), "Zembrot Version 1.00 BETA"};
+                                  int& joins, bool moreTokens = false) {
+    std::vector<std::string_view> tokens = {"$1", "$2", "$3", "$4", "$5"};
+    std::vector<std::string_view> values = {fields.value(1), fields.value(2), fields.value(3),
+                                            fields.value(4), fields.value(5)};
+    if (moreTokens) {
+        tokens.insert(tokens.end(), {"$6", "$7", "$8"});
+        values.insert(values.end(), {fields.value(6), fields.value(7), fields.value(8)});
+    }
+    tokens.push_back("$0");
+    values.push_back("Zembrot Version 1.00 BETA");
     std::vector<Piece> text{{false, script}};
-    for (int pass = 0; pass < 6; ++pass) {
+    for (std::size_t pass = 0; pass < tokens.size(); ++pass) {
         std::size_t piece = 0;
         std::size_t caret = 0;
         while (piece < text.size()) {
@@ -100,14 +112,22 @@ Written BatchLines(const std::vector<Piece>& text, PathStyle style) {
     return out;
 }
 
-std::string RandomText(std::mt19937& random, std::size_t maxLength) {
-    static constexpr std::string_view kAlphabet = "$$$$$0123450\r\n\r\n../\\:ab ";
+constexpr std::string_view kDesignedAlphabet = "$$$$$0123450\r\n\r\n../\\:ab ";
+constexpr std::string_view kMoreAlphabet = "$$$$$012345678\r\n\r\n../\\:ab ";
+
+std::string RandomText(std::mt19937& random, std::size_t maxLength,
+                       std::string_view alphabet = kDesignedAlphabet) {
     std::uniform_int_distribution<std::size_t> length(0, maxLength);
-    std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
     std::string text(length(random), ' ');
     for (char& c : text)
-        c = kAlphabet[pick(random)];
+        c = alphabet[pick(random)];
     return text;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 } // namespace
@@ -117,6 +137,8 @@ class TestDifferential final : public QObject {
 
 private slots:
     void randomScriptsAndNames();
+    void moreTokens();
+    void rawRunIsTheDesignsBatch();
 };
 
 void TestDifferential::randomScriptsAndNames() {
@@ -128,7 +150,8 @@ void TestDifferential::randomScriptsAndNames() {
         const PathStyle style = i % 2 ? PathStyle::Posix : PathStyle::Dos;
         const std::string script = RandomText(random, 16);
         const std::string name = RandomText(random, 12);
-        const zembrot::ScriptTemplate compiled(script, style);
+        // Names as they are: the design's expansion, which the oracle does.
+        const zembrot::ScriptTemplate compiled(script, style, {false, false});
         const zembrot::FileFields fields = compiled.fieldsOf(name);
 
         const int joinsBefore = joins;
@@ -159,6 +182,53 @@ void TestDifferential::randomScriptsAndNames() {
     // must have come with many different sets of empty values.
     QVERIFY(casesWithJoins > 40000 / 20);
     QVERIFY(std::popcount(variantsSeen) >= 12);
+}
+
+// The passes of "$6", "$7" and "$8", the number being the first file's.
+void TestDifferential::moreTokens() {
+    std::mt19937 random(20261224);
+    int joins = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const PathStyle style = i % 2 ? PathStyle::Posix : PathStyle::Dos;
+        const std::string script = RandomText(random, 16, kMoreAlphabet);
+        const std::string name = RandomText(random, 12, kMoreAlphabet);
+        const zembrot::ScriptTemplate compiled(script, style, {false, true});
+        zembrot::FileNumbering numbering(1);
+        const zembrot::FileFields fields = compiled.fieldsOf(name, 0, numbering);
+        const Written expected = BatchLines(ExpandByDesign(script, fields, joins, true), style);
+        const zembrot::TemplateVariant& variant = compiled.variantFor(fields);
+        std::string filled(variant.size(fields), '\0');
+        filled.resize(
+            static_cast<std::size_t>(variant.write(fields, filled.data()) - filled.data()));
+        const QByteArray what =
+            QByteArray::fromStdString("script " + script + " name " + name).toPercentEncoding();
+        QVERIFY2(filled == expected.bytes, what.constData());
+    }
+    QVERIFY(joins > 1000);
+}
+
+// The batch the run writes with names as they are, each name's lines after
+// the other's, is the designed passes' output.
+void TestDifferential::rawRunIsTheDesignsBatch() {
+    std::mt19937 random(20261225);
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("batch.bat").toStdString();
+    int joins = 0;
+    for (int i = 0; i < 400; ++i) {
+        const PathStyle style = i % 2 ? PathStyle::Posix : PathStyle::Dos;
+        const std::string script = RandomText(random, 24);
+        std::vector<std::string> names;
+        std::string expected;
+        for (int n = 0; n < 50; ++n) {
+            names.push_back(RandomText(random, 12));
+            const zembrot::FileFields fields = zembrot::DeriveFileFields(names.back(), style);
+            expected += BatchLines(ExpandByDesign(script, fields, joins), style).bytes;
+        }
+        zembrot::WriteBatchFile(path, script, names.size(), zembrot::NamesInMemory(names), style,
+                                {false, false}, {2, 64});
+        const QByteArray what = QByteArray::fromStdString("script " + script).toPercentEncoding();
+        QVERIFY2(ReadFile(path) == expected, what.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDifferential)

@@ -11,9 +11,13 @@ Q_DECLARE_METATYPE(zembrot::PathStyle)
 
 namespace {
 
+// The design's expansion: every value as it is, "$1" ... "$5" the only tokens.
+constexpr zembrot::ExpansionOptions kDesigned{false, false};
+
 // What one name adds to the batch, written the way a run writes it.
-QByteArray Expanded(const QByteArray& script, const QByteArray& name, PathStyle style) {
-    const zembrot::ScriptTemplate compiled(Std(script), style);
+QByteArray Expanded(const QByteArray& script, const QByteArray& name, PathStyle style,
+                    const zembrot::ExpansionOptions& options = kDesigned) {
+    const zembrot::ScriptTemplate compiled(Std(script), style, options);
     const std::string fullName = Std(name);
     const zembrot::FileFields fields = compiled.fieldsOf(fullName);
     const zembrot::TemplateVariant& variant = compiled.variantFor(fields);
@@ -45,6 +49,10 @@ private slots:
     void expansion();
     void lineEnds_data();
     void lineEnds();
+    void moreTokens_data();
+    void moreTokens();
+    void quotedNames_data();
+    void quotedNames();
     void pieces_data();
     void pieces();
 };
@@ -176,6 +184,81 @@ void TestExpansion::lineEnds() {
     QCOMPARE(Expanded(script, name, style), expected);
 }
 
+void TestExpansion::moreTokens_data() {
+    QTest::addColumn<PathStyle>("style");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QByteArray>("expected");
+
+    const auto posix = PathStyle::Posix;
+    const QByteArray trip = "/p/trip.2023.png";
+    QTest::newRow("the whole name and the name to its last dot")
+        << posix << trip << QByteArray("$6|$7|$4|$5")
+        << QByteArray("trip.2023.png|trip.2023|trip|png\n");
+    QTest::newRow("$7.$5 gives $6")
+        << posix << trip << QByteArray("$7.$5") << QByteArray("trip.2023.png\n");
+    QTest::newRow("a dot file is all name in $7 too")
+        << posix << QByteArray("/h/.bashrc") << QByteArray("[$6][$7][$5]")
+        << QByteArray("[.bashrc][.bashrc][]\n");
+    QTest::newRow("$9 and other dollar sequences stay")
+        << posix << trip << QByteArray("$9 $$ $a") << QByteArray("$9 $$ $a\n");
+    QTest::newRow("a name holding $6 stays as it is")
+        << posix << QByteArray("/d/x$6y.$7") << QByteArray("[$1]") << QByteArray("[/d/x$6y.$7]\n");
+    // Their passes come after "$5": an empty extension joins "$" and "6".
+    QTest::newRow("empty extension joins its neighbours into $6")
+        << posix << QByteArray("/d/a.") << QByteArray("$$56") << QByteArray("a.\n");
+    QTest::newRow("and before $0: an empty stem joins into the version token")
+        << posix << QByteArray("/d/") << QByteArray("$$70")
+        << QByteArray("Zembrot Version 1.00 BETA\n");
+    QTest::newRow("dos: $6 and $7 keep the extension uncut")
+        << PathStyle::Dos << QByteArray("C:\\DOCS\\ARCHIVE.TEXT") << QByteArray("$6|$7|$5")
+        << QByteArray("ARCHIVE.TEXT|ARCHIVE|TEX\r\n");
+}
+
+// With more tokens; names as they are.
+void TestExpansion::moreTokens() {
+    QFETCH(PathStyle, style);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, expected);
+
+    QCOMPARE(Expanded(script, name, style, {false, true}), expected);
+}
+
+void TestExpansion::quotedNames_data() {
+    QTest::addColumn<bool>("moreTokens");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("a plain name is written as the design writes it")
+        << false << QByteArray("/p/a-1.png") << QByteArray("cp $1 /b/$4.jpg")
+        << QByteArray("cp /p/a-1.png /b/a-1.jpg\n");
+    QTest::newRow("a blank unquoted: the value in single quotes")
+        << false << QByteArray("/p/a b.png") << QByteArray("cp $1 /b/$4.jpg")
+        << QByteArray("cp '/p/a b.png' /b/'a b'.jpg\n");
+    QTest::newRow("each slot escaped for its own place")
+        << false << QByteArray("/p/it's $5.png") << QByteArray("cp \"$1\" '$4'")
+        << QByteArray("cp \"/p/it's \\$5.png\" 'it'\\''s $5'\n");
+    QTest::newRow("an empty value stays empty")
+        << false << QByteArray("/a b.txt") << QByteArray("echo [$3]") << QByteArray("echo []\n");
+    QTest::newRow("the version text is never escaped")
+        << false << QByteArray("/p/a b") << QByteArray("echo $0")
+        << QByteArray("echo Zembrot Version 1.00 BETA\n");
+    QTest::newRow("the tokens beyond the design are escaped too")
+        << true << QByteArray("/p/a b.png") << QByteArray("mv $6 $7.old")
+        << QByteArray("mv 'a b.png' 'a b'.old\n");
+}
+
+void TestExpansion::quotedNames() {
+    QFETCH(bool, moreTokens);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, expected);
+
+    QCOMPARE(Expanded(script, name, PathStyle::Posix, {true, moreTokens}), expected);
+}
+
 void TestExpansion::pieces_data() {
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QByteArray>("name");
@@ -199,7 +282,7 @@ void TestExpansion::pieces() {
     QFETCH(QByteArray, name);
     QFETCH(QStringList, pieces);
 
-    const zembrot::ScriptTemplate compiled(Std(script), PathStyle::Posix);
+    const zembrot::ScriptTemplate compiled(Std(script), PathStyle::Posix, kDesigned);
     const std::string fullName = Std(name);
     QStringList seen;
     compiled.forEachPiece(

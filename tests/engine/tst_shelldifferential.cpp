@@ -1,6 +1,6 @@
-// Batches made from everyday script shapes and hard names, run by the real
-// shell (dash) with every command replaced by a recorder of its arguments and
-// standard input. A name reaches its command when what the commands receive,
+// Batches made from everyday script shapes and hard names by the run itself,
+// run by the real shell (dash) with every command replaced by a recorder of
+// its arguments and standard input. A name reaches its command when what the commands receive,
 // the shell's own error output and the exit status equal those of the same
 // batch with safe placeholders in place of the values, mapped back. With
 // escaping on, no name may break without a warning, and the shapes that
@@ -8,10 +8,11 @@
 // off (the raw insertion) no name may break without a warning either, and
 // the warnings that were not needed are counted.
 #include "core/FileFields.h"
-#include "engine/NameEscaper.h"
+#include "engine/BatchPreview.h"
+#include "engine/BatchWriter.h"
+#include "engine/NamesInMemory.h"
 #include "engine/ScriptTemplate.h"
 #include "engine/ShellContextText.h"
-#include "engine/ShellLexer.h"
 
 #include <QtTest>
 
@@ -176,43 +177,48 @@ struct Case {
     std::size_t rawJob = 0;
 };
 
-void Build(Case& built) {
-    const zembrot::ScriptTemplate script(WithCrLf(kShapes[built.shape].script), PathStyle::Posix);
-    const zembrot::FileFields fields = script.fieldsOf(built.name);
-    zembrot::ShellLexer lexer(PathStyle::Posix);
-    script.forEachPiece(fields, [&](const zembrot::ExpansionPiece& piece) {
+std::string ReadFile(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The first thing the run's check warns of for this one name: a value that
+// would not reach its command, or what the script leaves open.
+std::string Warning(const zembrot::ScriptTemplate& script, const std::string& name) {
+    const std::vector<std::string> names{name};
+    const zembrot::NameTotals totals =
+        zembrot::CountNames(script, names.size(), zembrot::NamesInMemory(names));
+    if (totals.firstProblem)
+        return zembrot::ProblemText(*totals.firstProblem);
+    return zembrot::OpenSummary(totals);
+}
+
+// The escaped and the raw batch are written by the run itself, into the file
+// at batchPath; the placeholders go where the values went.
+void Build(Case& built, const std::string& batchPath) {
+    const std::string text = WithCrLf(kShapes[built.shape].script);
+    const std::vector<std::string> names{built.name};
+    const auto written = [&](bool quoteNames) {
+        zembrot::WriteBatchFile(batchPath, text, names.size(), zembrot::NamesInMemory(names),
+                                PathStyle::Posix, {quoteNames, false});
+        return ReadFile(QString::fromStdString(batchPath));
+    };
+    built.escapedBatch = written(true);
+    built.rawBatch = written(false);
+
+    const zembrot::ScriptTemplate raw(text, PathStyle::Posix, {false, false});
+    raw.forEachPiece(raw.fieldsOf(built.name), [&](const zembrot::ExpansionPiece& piece) {
         if (zembrot::IsLiteral(piece.source)) {
-            lexer.feedScript(piece.bytes);
             built.placeholderBatch += piece.bytes;
-            built.escapedBatch += piece.bytes;
-            built.rawBatch += piece.bytes;
             return;
         }
-        const zembrot::SlotContext where = lexer.slot();
-        const zembrot::NameEscaper escaper(where);
-        const std::string placeholder = PlaceholderFor(piece.source, piece.bytes);
-        built.placeholders.emplace_back(placeholder, std::string(piece.bytes));
+        const std::string placeholder = PlaceholderFor(piece.source, piece.value);
+        built.placeholders.emplace_back(placeholder, std::string(piece.value));
         built.placeholderBatch += placeholder;
-        built.escapedBatch += escaper.escaped(piece.bytes);
-        built.rawBatch += piece.bytes;
-        const std::string_view token = zembrot::TokenOf(piece.source);
-        if (built.warningOn.empty()) {
-            if (const auto problem = escaper.problem(piece.bytes, true))
-                built.warningOn = zembrot::ProblemText(token, piece.bytes, *problem, where);
-        }
-        if (built.warningOff.empty()) {
-            if (const auto problem = escaper.problem(piece.bytes, false))
-                built.warningOff = zembrot::ProblemText(token, piece.bytes, *problem, where);
-        }
-        lexer.feedValue();
     });
-    if (const auto open = lexer.openAtEnd()) {
-        const std::string text = zembrot::OpenConstructText(*open);
-        if (built.warningOn.empty())
-            built.warningOn = text;
-        if (built.warningOff.empty())
-            built.warningOff = text;
-    }
+    built.warningOn =
+        Warning(zembrot::ScriptTemplate(text, PathStyle::Posix, {true, false}), built.name);
+    built.warningOff = Warning(raw, built.name);
 }
 
 // What a batch did: each command's name, arguments and standard input, the
@@ -223,11 +229,6 @@ struct Outcome {
     std::string status;
     bool operator==(const Outcome&) const = default;
 };
-
-std::string ReadFile(const QString& path) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<std::vector<std::string>> ParseRecords(const std::string& log) {
     std::vector<std::vector<std::string>> commands;
@@ -422,7 +423,7 @@ void TestShellDifferential::namesReachTheirCommands() {
                     fileName != ":" && fileName != "[" && fileName != ".")
                     break;
             }
-            Build(built);
+            Build(built, m_folder.filePath("batch.sh").toStdString());
             built.placeholderJob = jobFor(built.placeholderBatch);
             built.escapedJob = jobFor(built.escapedBatch);
             built.rawJob = jobFor(built.rawBatch);

@@ -200,9 +200,11 @@ void BenchDrop::runFromButton() {
 void BenchDrop::previewWhileTyping_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("scriptBytes"); // the longest line the script holds, about
-    QTest::newRow("1,000 names") << 1000 << 40;
-    QTest::newRow("1,000,000 names") << 1000000 << 40;
-    QTest::newRow("1,000,000 names, a script line of 32,000 bytes") << 1000000 << 32000;
+    QTest::addColumn<bool>("quoteNames");
+    QTest::newRow("1,000 names") << 1000 << 40 << true;
+    QTest::newRow("1,000,000 names") << 1000000 << 40 << true;
+    QTest::newRow("1,000,000 names as they are") << 1000000 << 40 << false;
+    QTest::newRow("1,000,000 names, a script line of 32,000 bytes") << 1000000 << 32000 << true;
 }
 
 // Ten keystrokes in the editor with the preview open, 50 ms apart or, when
@@ -211,6 +213,7 @@ void BenchDrop::previewWhileTyping_data() {
 void BenchDrop::previewWhileTyping() {
     QFETCH(int, count);
     QFETCH(int, scriptBytes);
+    QFETCH(bool, quoteNames);
     ShownWindow window(QSize(800, 600));
     QVERIFY(window.dir.isValid());
     TForm1& form = window.form;
@@ -223,6 +226,8 @@ void BenchDrop::previewWhileTyping() {
     memo->setPlainText(QStringLiteral("mkdir -p \"$3/done\"\ncp $1 \"$3/done/$4.$5\" ") + padding +
                        QStringLiteral("\necho "));
     form.findChild<QToolButton*>(QStringLiteral("SpeedButton21"))->click();
+    if (!quoteNames)
+        form.findChild<QToolButton*>(QStringLiteral("SpeedButton25"))->click();
     memo->moveCursor(QTextCursor::End);
     QVERIFY(preview->toPlainText().contains(QStringLiteral("\necho \n")));
 
@@ -248,7 +253,9 @@ void BenchDrop::previewWhileTyping() {
     std::sort(delays.begin(), delays.end());
     qInfo("%d names: each keystroke shown in the preview after %lld ms at most, %lld ms median",
           count, delays.last(), delays[delays.size() / 2]);
-    QVERIFY(form.findChild<QLabel*>(QStringLiteral("Label4"))->isVisible());
+    // Each name has a blank: as they are, the unquoted one warns; quoted,
+    // nothing does (and no two files give one name).
+    QTRY_COMPARE(form.findChild<QLabel*>(QStringLiteral("Label4"))->isVisible(), !quoteNames);
 }
 
 QTEST_MAIN(BenchDrop)

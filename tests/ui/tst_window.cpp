@@ -129,6 +129,12 @@ private slots:
     void previewMarksTheLineOfTheName();
     void previewFollowsScriptAndList();
     void previewKeepsItsShare();
+    void quoteNamesToggle();
+    void moreTokensFromTheEditorMenu();
+    void switchesFromSettings_data();
+    void switchesFromSettings();
+    void previewTellsOfClashes();
+    void dropOfANameNoFileCanHave();
     void dropReachesList_data();
     void dropReachesList();
     void dropTakenAsCopy_data();
@@ -177,6 +183,13 @@ private:
         return widget;
     }
     void press(const char* button) { child<QToolButton>(button)->click(); }
+    // The window made active, for its keys.
+    void activate() {
+        QApplication::setActiveWindow(m_form.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    }
+    // Opens the editor's own menu as a right click does; the menu shown.
+    QMenu* editorMenu();
     void pressAll(const QStringList& buttons) {
         for (const QString& button : buttons)
             press(button.toLatin1().constData());
@@ -281,6 +294,16 @@ Qt::DropAction TestWindow::sendDrop(const char* over, const QMimeData& data,
     return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
 
+QMenu* TestWindow::editorMenu() {
+    QWidget* viewport = memo()->viewport();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            viewport->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(viewport, &event);
+    QMenu* menu = nullptr;
+    [&] { QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))); }();
+    return menu;
+}
+
 // ---- the error guard ----
 
 void TestWindow::guardShowsError_data() {
@@ -323,7 +346,7 @@ void TestWindow::guardShowsError() {
 void TestWindow::buttonsCarryHintAndGlyph() {
     createWindow();
     const QList<QToolButton*> buttons = m_form->findChildren<QToolButton*>();
-    QCOMPARE(buttons.size(), 21);
+    QCOMPARE(buttons.size(), 25);
     for (const QToolButton* button : buttons) {
         const QString name = button->objectName();
         QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(name));
@@ -1006,7 +1029,7 @@ void TestWindow::viewsWorkAtTheirMinimum_data() {
                             << QStringList{"SpeedButton13", "SpeedButton15", "SpeedButton14",
                                            "SpeedButton16", "SpeedButton17", "SpeedButton18",
                                            "SpeedButton19", "SpeedButton20", "SpeedButton21",
-                                           "Memo1"};
+                                           "SpeedButton25", "Memo1"};
     QTest::newRow("editor and preview with a warning")
         << QStringList{"SpeedButton9", "SpeedButton21"}
         << QStringList{"SpeedButton21", "Memo1", "Memo3", "Label4"};
@@ -1016,9 +1039,10 @@ void TestWindow::viewsWorkAtTheirMinimum() {
     QFETCH(QStringList, presses);
     QFETCH(QStringList, controls);
     createWindow();
-    // A warning that wraps over lines: a name that is not one word.
-    putInList({"/pictures/summer holiday/beach.png"});
-    memo()->setPlainText(QStringLiteral("convert $1 $4.jpg"));
+    // A warning that wraps over lines: a line break in a comment, which no
+    // escaping can hide.
+    putInList({"/pictures/summer holiday/beach\nday.png"});
+    memo()->setPlainText(QStringLiteral("convert $1 $4.jpg # $4"));
     pressAll(presses);
     if (presses.contains("SpeedButton21")) {
         QTRY_VERIFY(child("Label4")->isVisible());
@@ -1108,11 +1132,12 @@ void TestWindow::runFromButton() {
 
     const QString runFile = programDirectory() + "RUN_BAT.BAT";
     QCOMPARE(m_launcher->launched, QStringList{runFile});
+    // Each name escaped where it needs it: quoted names are on by default.
     QCOMPARE(readAll(runFile),
              QByteArray("echo \"/data/a.txt\"\ncopy a\n"
-                        "echo \"/data/caf\xc3\xa9 list.txt\"\ncopy caf\xc3\xa9 list\n"
-                        "echo \"/data/caf\xe9 old.png\"\ncopy caf\xe9 old\n"
-                        "echo \"/x\ny\"\ncopy x\ny\n"));
+                        "echo \"/data/caf\xc3\xa9 list.txt\"\ncopy 'caf\xc3\xa9 list'\n"
+                        "echo \"/data/caf\xe9 old.png\"\ncopy 'caf\xe9 old'\n"
+                        "echo \"/x\ny\"\ncopy 'x\ny'\n"));
     QCOMPARE(m_form->fileList().count(), std::size_t(0));
     QCOMPARE(list()->model()->rowCount(), 0);
     QCOMPARE(text("TotF"), QStringLiteral("0"));
@@ -1591,19 +1616,26 @@ void TestWindow::previewShowsTheRunOrItsRefusal() {
 // A summary under the preview when a name would break its command, and a
 // mark with the reason on each line that holds one; nothing for a clean batch.
 void TestWindow::previewWarns_data() {
+    QTest::addColumn<bool>("quoteNames");
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("warning");
     QTest::addColumn<QList<int>>("markedLines");
 
-    QTest::newRow("clean") << "convert \"$1\" \"out/$4.jpg\"" << QString() << QList<int>{};
-    QTest::newRow("unquoted")
-        << "echo start\nconvert $1 out/$4.jpg"
+    QTest::newRow("clean") << true << "convert \"$1\" \"out/$4.jpg\"" << QString() << QList<int>{};
+    QTest::newRow("unquoted, names quoted: nothing to say")
+        << true << "echo start\nconvert $1 out/$4.jpg" << QString() << QList<int>{};
+    QTest::newRow("unquoted, Quote Names off")
+        << false << "echo start\nconvert $1 out/$4.jpg"
         << "2 names would not reach their command as one word: line 4, \"$1\" unquoted, "
            "\"/p/beach day 09.png\" holds a blank"
         << QList<int>{3, 5};
+    QTest::newRow("a quote left open, said where it opens")
+        << true << "echo \"$4\nconvert $1 x"
+        << "a double quote opened on line 1 is never closed" << QList<int>{0};
 }
 
 void TestWindow::previewWarns() {
+    QFETCH(bool, quoteNames);
     QFETCH(QString, script);
     QFETCH(QString, warning);
     QFETCH(QList<int>, markedLines);
@@ -1612,6 +1644,8 @@ void TestWindow::previewWarns() {
     m_form->WMDropFiles(NameListOf({"/p/beach.png", "/p/beach day 09.png", "/p/it's mine.png"}));
     memo()->setPlainText(script);
     openPreview();
+    if (!quoteNames)
+        press("SpeedButton25");
     auto* label = child<QLabel>("Label4");
     QCOMPARE(label->isVisible(), !warning.isEmpty());
     QCOMPARE(label->text(), warning);
@@ -1630,7 +1664,7 @@ void TestWindow::previewWarns() {
         QHelpEvent help(QEvent::ToolTip, at, preview()->viewport()->mapToGlobal(at));
         QApplication::sendEvent(preview()->viewport(), &help);
         QTRY_COMPARE(QToolTip::text(), view->content().problems.value(line));
-        QVERIFY(QToolTip::text().contains(QStringLiteral("unquoted")));
+        QVERIFY(!QToolTip::text().isEmpty());
     }
     QToolTip::hideText();
     // The list and the script are left as they were.
@@ -1658,16 +1692,17 @@ void TestWindow::previewMarksTheLineOfTheName_data() {
 void TestWindow::previewMarksTheLineOfTheName() {
     QFETCH(QByteArray, oddName);
     createWindow();
-    m_form->WMDropFiles(NameListOf({oddName, "/p/c d.png"}));
-    memo()->setPlainText(QStringLiteral("echo $1"));
+    // A line break in a comment is warned even with names quoted.
+    m_form->WMDropFiles(NameListOf({oddName, "/p/c\nd.png"}));
+    memo()->setPlainText(QStringLiteral("# $1"));
     openPreview();
     const auto* view = static_cast<PreviewView*>(preview());
-    // The last mark is the second name's (a name holding a line break has one too).
+    // The last mark is the second name's, on the line its value starts on.
     QList<int> marked = view->content().problems.keys();
     QVERIFY(!marked.isEmpty());
     std::sort(marked.begin(), marked.end());
     QCOMPARE(preview()->document()->findBlockByNumber(marked.back()).text(),
-             QStringLiteral("echo /p/c d.png"));
+             QStringLiteral("# /p/c"));
 }
 
 // Typing and changes to the list reach the preview by themselves, and an
@@ -1702,6 +1737,155 @@ void TestWindow::previewKeepsItsShare() {
     press("SpeedButton21");
     press("SpeedButton21");
     QCOMPARE(splitter->sizes(), chosen);
+}
+
+// "Quote Names" by its button and by Alt+Q: the preview and the run follow,
+// and the choice is kept for the next start.
+void TestWindow::quoteNamesToggle() {
+    createWindow();
+    chooseRunInTerminal();
+    activate();
+    auto* quote = child<QToolButton>("SpeedButton25");
+    QVERIFY(quote->isCheckable() && quote->isChecked());
+    QCOMPARE(quote->toolTip(), QStringLiteral("Quote Names (Alt+Q)"));
+    QCOMPARE(quote->shortcut(), QKeySequence(QStringLiteral("Alt+Q")));
+    // Beside "Preview Batch".
+    QCOMPARE(quote->x(), child<QToolButton>("SpeedButton21")->x() + 22);
+    m_form->WMDropFiles(NameListOf({"/p/it's mine.png"}));
+    memo()->setPlainText(QStringLiteral("rm $1"));
+    openPreview();
+    QCOMPARE(preview()->toPlainText(), QStringLiteral("rm '/p/it'\\''s mine.png'\n"));
+    QTest::keyClick(memo(), Qt::Key_Q, Qt::AltModifier);
+    QTRY_VERIFY(!quote->isChecked());
+    QCOMPARE(preview()->toPlainText(), QStringLiteral("rm /p/it's mine.png\n"));
+    QVERIFY(child<QLabel>("Label4")->isVisible());
+    QVERIFY(!m_form->expansion().quoteNames);
+    press("SpeedButton13");
+    press("SpeedButton8");
+    QCOMPARE(readAll(programDirectory() + "RUN_BAT.BAT"), QByteArray("rm /p/it's mine.png\n"));
+    m_dialogs->saveAnswer = SaveChangesAnswer::Discard;
+    m_form->close();
+    QCOMPARE(iniValue(readAll(iniPath()), "QuoteNames"), QStringLiteral("0"));
+    QCOMPARE(iniValue(readAll(iniPath()), "MoreTokens"), QStringLiteral("0"));
+    createWindow();
+    QVERIFY(!child<QToolButton>("SpeedButton25")->isChecked());
+}
+
+// "More Tokens" in the editor's menu: three more token buttons after "&5",
+// with their keys, and the buttons after them move along.
+void TestWindow::moreTokensFromTheEditorMenu() {
+    createWindow();
+    activate();
+    press("SpeedButton9");
+    QTRY_VERIFY(memo()->hasFocus());
+    const QStringList more{"SpeedButton26", "SpeedButton27", "SpeedButton28"};
+    for (const QString& button : more)
+        QVERIFY(!child<QToolButton>(button.toLatin1().constData())->isVisible());
+    QTest::keyClick(memo(), Qt::Key_6, Qt::AltModifier);
+    QVERIFY(!memo()->toPlainText().contains(QLatin1String("$6"))); // no token yet
+    memo()->clear();
+    const int previewAt = child<QToolButton>("SpeedButton21")->x();
+
+    QMenu* menu = editorMenu();
+    QAction* item = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == QLatin1String("MoreTokens1"))
+            item = action;
+    }
+    QVERIFY(item && item->isCheckable() && !item->isChecked());
+    QCOMPARE(item->text(), QStringLiteral("More &Tokens"));
+    item->trigger();
+    menu->close();
+    QVERIFY(m_form->expansion().moreTokens);
+    QStringList shown;
+    for (const QString& button : more) {
+        auto* token = child<QToolButton>(button.toLatin1().constData());
+        QVERIFY(token->isVisible());
+        shown << token->text() + " " + token->toolTip();
+    }
+    QCOMPARE(shown, (QStringList{"&6 Insert Name and Extension (Alt+6)",
+                                 "&7 Insert Name up to its Last Dot (Alt+7)",
+                                 "&8 Insert File Number (Alt+8)"}));
+    QCOMPARE(child<QToolButton>("SpeedButton21")->x(), previewAt + 3 * 22);
+    QTRY_VERIFY(memo()->hasFocus());
+    QTest::keyClicks(memo(), QStringLiteral("mv "));
+    for (const Qt::Key key : {Qt::Key_6, Qt::Key_7, Qt::Key_8})
+        QTest::keyClick(memo(), key, Qt::AltModifier);
+    QCOMPARE(memo()->toPlainText(), QStringLiteral("mv $6$7$8"));
+    press("SpeedButton27");
+    QCOMPARE(memo()->toPlainText(), QStringLiteral("mv $6$7$8$7"));
+    m_dialogs->saveAnswer = SaveChangesAnswer::Discard;
+    m_form->close();
+    QCOMPARE(iniValue(readAll(iniPath()), "MoreTokens"), QStringLiteral("1"));
+}
+
+void TestWindow::switchesFromSettings_data() {
+    QTest::addColumn<QByteArray>("options");
+    QTest::addColumn<bool>("quoteNames");
+    QTest::addColumn<bool>("moreTokens");
+    QTest::newRow("none kept") << QByteArray() << true << false;
+    QTest::newRow("both turned") << QByteArray("QuoteNames=0\r\nMoreTokens=1\r\n") << false << true;
+}
+
+void TestWindow::switchesFromSettings() {
+    QFETCH(QByteArray, options);
+    QFETCH(bool, quoteNames);
+    QFETCH(bool, moreTokens);
+    QVERIFY(writeFile(iniPath(), "[Options]\r\n" + options));
+    createWindow();
+    press("SpeedButton9");
+    QCOMPARE(child<QToolButton>("SpeedButton25")->isChecked(), quoteNames);
+    QCOMPARE(child<QToolButton>("SpeedButton28")->isVisible(), moreTokens);
+    QCOMPARE(m_form->expansion(), (zembrot::ExpansionOptions{quoteNames, moreTokens}));
+}
+
+// Two files that would give the same name: said under the preview once the
+// check is done, with a mark of its own on both lines.
+void TestWindow::previewTellsOfClashes() {
+    createWindow();
+    m_form->resize(600, 700);
+    m_form->WMDropFiles(NameListOf({"/p/trip.2023.png", "/p/trip.2024.png", "/p/sea.png"}));
+    memo()->setPlainText(QStringLiteral("cp \"$1\" \"/backup/$4.$5\""));
+    openPreview();
+    const QString clash =
+        QStringLiteral("2 files would give the same name: line 1, \"/backup/trip.png\" from "
+                       "\"/p/trip.2023.png\" and \"/p/trip.2024.png\"");
+    auto* label = child<QLabel>("Label4");
+    QTRY_COMPARE(label->text(), clash);
+    QVERIFY(label->isVisible());
+    const auto* view = static_cast<PreviewView*>(preview());
+    QList<int> marked = view->content().clashes.keys();
+    std::sort(marked.begin(), marked.end());
+    QCOMPARE(marked, (QList<int>{0, 1}));
+    QVERIFY(view->content().problems.isEmpty());
+    QTextCursor cursor(preview()->document()->findBlockByNumber(1));
+    const QPoint at = preview()->cursorRect(cursor).center() + QPoint(4, 0);
+    QHelpEvent help(QEvent::ToolTip, at, preview()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(preview()->viewport(), &help);
+    QTRY_COMPARE(QToolTip::text(), clash);
+    QToolTip::hideText();
+    // Into a folder under their own names, they no longer clash.
+    memo()->setPlainText(QStringLiteral("cp \"$1\" /backup/"));
+    QTRY_VERIFY(!label->isVisible());
+    QVERIFY(view->content().clashes.isEmpty());
+}
+
+// No file can have a name with a NUL byte in it: it is not listed, the other
+// names are, and the box says why.
+void TestWindow::dropOfANameNoFileCanHave() {
+    createWindow();
+    QString message;
+    m_modal->expect("QMessageBox", [&](QWidget* widget) {
+        auto* box = static_cast<QMessageBox*>(widget);
+        message = box->text();
+        box->accept();
+    });
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), "file:///p/a%00b.png\r\nfile:///p/c.png\r\n");
+    QCOMPARE(sendDrop("TotF", data), Qt::CopyAction);
+    QCOMPARE(listed(), QByteArrayList{"/p/c.png"});
+    QCOMPARE(text("TotF"), QStringLiteral("1"));
+    QCOMPARE(message, QStringLiteral("Invalid filename: /p/a\\0b.png."));
 }
 
 void TestWindow::scriptTextKeepsCharacters() {

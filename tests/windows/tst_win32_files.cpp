@@ -40,7 +40,8 @@ void WriteBatch(const std::string& path, std::string_view script,
                 const std::vector<std::string>& names,
                 const zembrot::BatchWriteOptions& options = {}) {
     const zembrot::NamesInMemory<std::vector<std::string>> source(names);
-    zembrot::WriteBatchFile(path, script, names.size(), source, zembrot::PathStyle::Dos, options);
+    zembrot::WriteBatchFile(path, script, names.size(), source, zembrot::PathStyle::Dos, {},
+                            options);
 }
 
 std::vector<std::string> FolderEntries(const fs::path& folder) {
