@@ -109,6 +109,20 @@ public:
         QStringLiteral("With --execute: run each file's lines as a job of its own, N at "
                        "once; exit 0 when every job succeeds and 123 when one fails."),
         QStringLiteral("N")};
+    const QCommandLineOption rawNames{
+        QStringLiteral("raw-names"),
+        QStringLiteral("Write each name into the batch as it is, instead of escaping it for "
+                       "its place in the script.")};
+    const QCommandLineOption moreTokens{
+        QStringLiteral("more-tokens"),
+        QStringLiteral("Also take $6 (the name with its extensions), $7 (the name up to its "
+                       "last dot) and $8 (the file's number) as tokens.")};
+
+    // The program's own options, each once.
+    std::vector<const QCommandLineOption*> own() const {
+        return {&help,         &version, &script, &output,   &namesFrom,
+                &nulSeparated, &execute, &jobs,   &rawNames, &moreTokens};
+    }
 };
 
 Options::Options(QCommandLineParser& parser) {
@@ -117,10 +131,10 @@ Options::Options(QCommandLineParser& parser) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QStringLiteral(
         "Makes one batch file from a script: the script is expanded once for every\n"
-        "FILE, in order, its tokens $1 .. $5 standing for parts of the file's name.\n"
-        "Without --output the window opens with the files listed."));
-    for (const QCommandLineOption* option :
-         {&help, &version, &script, &output, &namesFrom, &nulSeparated, &execute, &jobs})
+        "FILE, in order, its tokens $1 .. $5 standing for parts of the file's name,\n"
+        "each name escaped for its place in the script. Without --output the window\n"
+        "opens with the files listed; --output - writes the batch to standard output."));
+    for (const QCommandLineOption* option : own())
         parser.addOption(*option);
     for (const ToolkitOption& toolkit : kToolkitOptions) {
         QCommandLineOption option(QString::fromLatin1(toolkit.name));
@@ -142,14 +156,39 @@ CommandLine PrintText(std::string text) {
     return line;
 }
 
-// Options that make sense only with another one.
+bool ToStandardOutput(const QCommandLineParser& parser, const Options& options) {
+    return parser.isSet(options.output) && parser.value(options.output) == QLatin1String("-");
+}
+
+// Options that make sense only with another one, or not with it.
 std::optional<std::string> MissingOption(const QCommandLineParser& parser, const Options& options) {
-    if (parser.isSet(options.execute) && !parser.isSet(options.output))
-        return "--execute needs --output";
+    for (const QCommandLineOption* option :
+         {&options.execute, &options.rawNames, &options.moreTokens}) {
+        if (parser.isSet(*option) && !parser.isSet(options.output))
+            return "--" + ToBytes(option->names().constFirst()) + " needs --output";
+    }
     if (parser.isSet(options.jobs) && !parser.isSet(options.execute))
         return "--jobs needs --execute";
     if (parser.isSet(options.nulSeparated) && !parser.isSet(options.namesFrom))
         return "-0 needs --names-from";
+    if (parser.isSet(options.execute) && ToStandardOutput(parser, options))
+        return "--execute cannot run a batch written to standard output";
+    return std::nullopt;
+}
+
+// An option of the program's own given twice: which one was meant is no guess to make.
+std::optional<std::string> RepeatedOption(const QCommandLineParser& parser,
+                                          const Options& options) {
+    std::vector<const QCommandLineOption*> seen;
+    for (const QString& name : parser.optionNames()) {
+        for (const QCommandLineOption* option : options.own()) {
+            if (!option->names().contains(name))
+                continue;
+            if (std::find(seen.begin(), seen.end(), option) != seen.end())
+                return (name.size() == 1 ? "-" : "--") + ToBytes(name) + " is given twice";
+            seen.push_back(option);
+        }
+    }
     return std::nullopt;
 }
 
@@ -175,7 +214,8 @@ bool NeedsCurrentFolder(const QCommandLineParser& parser, const Options& options
         return parser.isSet(option) && IsRelative(parser.value(option));
     };
     return std::any_of(operands.begin(), operands.end(), IsRelative) ||
-           relativeValue(options.script) || relativeValue(options.output) ||
+           relativeValue(options.script) ||
+           (relativeValue(options.output) && !ToStandardOutput(parser, options)) ||
            (relativeValue(options.namesFrom) &&
             parser.value(options.namesFrom) != QLatin1String("-"));
 }
@@ -190,7 +230,9 @@ void TakeNames(const QCommandLineParser& parser, const Options& options, Command
     if (parser.isSet(options.script))
         line.scriptFile = absolute(parser.value(options.script));
     if (parser.isSet(options.output))
-        line.outputFile = absolute(parser.value(options.output));
+        line.outputFile = ToStandardOutput(parser, options)
+                              ? std::string("-")
+                              : absolute(parser.value(options.output));
     if (parser.isSet(options.namesFrom)) {
         const QString list = parser.value(options.namesFrom);
         line.namesFrom = list == QLatin1String("-") ? std::string("-") : absolute(list);
@@ -236,6 +278,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv,
         return PrintText(HelpText(parser));
     if (parser.isSet(options.version))
         return PrintText(std::string(kAppName) + ' ' + kAppVersion + '\n');
+    if (const std::optional<std::string> repeated = RepeatedOption(parser, options))
+        return Refusal(*repeated, execute);
     if (const std::optional<std::string> missing = MissingOption(parser, options))
         return Refusal(*missing, execute);
     std::optional<int> jobs;
@@ -252,6 +296,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv,
     TakeNames(parser, options, line);
     line.execute = execute;
     line.jobs = jobs.value_or(0);
+    line.rawNames = parser.isSet(options.rawNames);
+    line.moreTokens = parser.isSet(options.moreTokens);
     line.toolkitArguments = ToolkitArguments(parser);
     return line;
 }
@@ -269,4 +315,9 @@ int OwnFailureStatus(const CommandLine& line) {
 
 void PrintCommandLineError(std::string_view text) {
     std::fprintf(stderr, "%s: %.*s\n", kAppName, static_cast<int>(text.size()), text.data());
+}
+
+void PrintCommandLineWarning(std::string_view text) {
+    std::fprintf(stderr, "%s: warning: %.*s\n", kAppName, static_cast<int>(text.size()),
+                 text.data());
 }

@@ -22,13 +22,15 @@ struct CommandLine {
 
     std::vector<std::string> files; // the FILE operands, in order
     std::optional<std::string> scriptFile;
-    std::optional<std::string> outputFile;
-    std::optional<std::string> namesFrom; // "-" for standard input
+    std::optional<std::string> outputFile; // "-" for standard output
+    std::optional<std::string> namesFrom;  // "-" for standard input
     char nameSeparator = '\n';
     bool execute = false;
     // --jobs: each file's block run as a job of its own, this many at once; 0
     // runs the batch as one.
     int jobs = 0;
+    bool rawNames = false;   // --raw-names: names go into the batch as they are
+    bool moreTokens = false; // --more-tokens: $6, $7 and $8 are tokens too
     std::string currentFolder;
 
     // Qt's own options (-platform, -style ...) for the window's QApplication,
@@ -47,5 +49,7 @@ int OwnFailureStatus(const CommandLine& line);
 
 // "zembrot: " and the text on standard error, as a line.
 void PrintCommandLineError(std::string_view text);
+// "zembrot: warning: " and the text on standard error, as a line.
+void PrintCommandLineWarning(std::string_view text);
 // The same for an error, and the file it is about after its text.
 void PrintCommandLineError(const zembrot::Error& error);

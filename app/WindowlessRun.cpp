@@ -5,7 +5,11 @@
 #include "app/ForegroundJobs.h"
 #include "core/Error.h"
 #include "engine/BatchRun.h"
+#include "engine/ClashCheck.h"
+#include "engine/NameCheck.h"
+#include "engine/RunCheck.h"
 #include "engine/ScriptFile.h"
+#include "engine/ScriptTemplate.h"
 #include "platform/Parallel.h"
 #include "platform/SystemLauncher.h"
 
@@ -23,6 +27,26 @@ std::string ScriptBytes(const CommandLine& line) {
     return zembrot::ReadScriptFile(*line.scriptFile).bytes;
 }
 
+// What the window's preview would warn of, on standard error: the names that
+// would not reach their command as one word, what the script leaves open,
+// and every clash of names (as many as the check holds). The run's threads
+// made the check on the way.
+void PrintCheck(const zembrot::RunRequest& request, zembrot::RunCheck& check) {
+    const zembrot::NameTotals totals = check.totals();
+    for (const std::string& summary :
+         {zembrot::ProblemSummary(totals), zembrot::OpenSummary(totals)}) {
+        if (!summary.empty())
+            PrintCommandLineWarning(summary);
+    }
+    const zembrot::ScriptTemplate script(request.script, request.style, request.expansion);
+    const std::optional<zembrot::ClashReport> clashes =
+        check.clashes(script, request.fileCount, *request.names);
+    for (const zembrot::Clash& clash : clashes->clashes)
+        PrintCommandLineWarning(zembrot::ClashText(clash));
+    if (const std::string more = zembrot::MoreClashesText(*clashes); !more.empty())
+        PrintCommandLineWarning(more);
+}
+
 } // namespace
 
 int RunWithoutWindow(const CommandLine& line) {
@@ -36,14 +60,20 @@ int RunWithoutWindow(const CommandLine& line) {
         request.names = &names;
         request.script = script;
         request.mode = zembrot::kSaveMode;
+        request.expansion = {!line.rawNames, line.moreTokens};
+        request.toStandardOutput = line.outputFile == "-";
         request.askBatchFile = [&line] { return line.outputFile; };
         request.countBlocks = line.jobs > 0;
+        zembrot::RunCheck check;
+        request.check = &check;
         std::string batchFilePath;
         zembrot::RunOutcome outcome = zembrot::RunBatch(request, batchFilePath);
         if (outcome.result == zembrot::RunOutcome::Result::Refused) {
             PrintCommandLineError(outcome.text);
             return OwnFailureStatus(line);
         }
+        // The warnings come before the batch runs, whose output follows.
+        PrintCheck(request, check);
         if (line.jobs > 0)
             return RunJobsInForeground(outcome.batchFile, std::move(outcome.blockEnds),
                                        static_cast<std::size_t>(line.jobs), names);

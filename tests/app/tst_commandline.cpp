@@ -64,6 +64,10 @@ QByteArray Summary(const CommandLine& line) {
         text += (line.nameSeparator == '\0' ? " names0 " : " names ") + Bytes(*line.namesFrom);
     if (line.execute)
         text += " execute";
+    if (line.rawNames)
+        text += " raw-names";
+    if (line.moreTokens)
+        text += " more-tokens";
     for (const std::string& argument : line.toolkitArguments)
         text += " qt " + Bytes(argument);
     return text;
@@ -159,6 +163,7 @@ void TestCommandLine::init() {
     // What a job sees: its folder, its $0, and no input.
     QVERIFY(writeFile(work("talk.bsc"),
                       "read line\r\necho \"$4:$(pwd):${0}:$line\"\r\necho end $4\r\n"));
+    QVERIFY(writeFile(work("more.bsc"), "echo $8 $6 $7 $9\r\n"));
 }
 
 void TestCommandLine::cleanup() {
@@ -288,6 +293,30 @@ void TestCommandLine::parse_data() {
                                               << QByteArray("refuse: --execute needs --output");
     QTest::newRow("-0 needs --names-from")
         << Arguments{"-0", "--output", "o"} << w << QByteArray("refuse: -0 needs --names-from");
+    QTest::newRow("names as they are, and more tokens")
+        << Arguments{"--output", "o", "--raw-names", "--more-tokens", "a"} << w
+        << QByteArray("batch file /w/a output /w/o raw-names more-tokens");
+    QTest::newRow("the batch to standard output, with no folder needed")
+        << Arguments{"--output", "-", "/a"} << QByteArray() << QByteArray("batch file /a output -");
+    QTest::newRow("a batch called - is written as ./-")
+        << Arguments{"--output", "./-", "/a"} << w << QByteArray("batch file /a output /w/-");
+    QTest::newRow("standard output cannot be run")
+        << Arguments{"--output", "-", "--execute", "/a"} << w
+        << QByteArray("refuse: --execute cannot run a batch written to standard output");
+    QTest::newRow("--raw-names needs --output")
+        << Arguments{"--raw-names", "a"} << w << QByteArray("refuse: --raw-names needs --output");
+    QTest::newRow("--more-tokens needs --output")
+        << Arguments{"a", "--more-tokens"} << w
+        << QByteArray("refuse: --more-tokens needs --output");
+    QTest::newRow("an option given twice")
+        << Arguments{"--script", "a", "--output", "o", "--script", "b"} << w
+        << QByteArray("refuse: --script is given twice");
+    QTest::newRow("a switch given twice")
+        << Arguments{"--output", "o", "--raw-names", "x", "--raw-names"} << w
+        << QByteArray("refuse: --raw-names is given twice");
+    QTest::newRow("an option given twice by its two names")
+        << Arguments{"--output", "o", "--names-from", "-", "-0", "--null"} << w
+        << QByteArray("refuse: --null is given twice");
     QTest::newRow("help wins over the rest")
         << Arguments{"a", "-h", "--output", "o"} << w << QByteArray("print");
 }
@@ -426,12 +455,34 @@ void TestCommandLine::program_data() {
         << QByteArray("<@W@/b.txt> b txt\n<'/abs/c d.png'> 'c d' png\n<@W@/sub/e> e \n");
     QTest::newRow("names from standard input, after the operands")
         << one + QStringList{"a.txt", "--names-from", "-"} << QByteArray("b.txt\n./c.txt\n") << 0
-        << QByteArray() << QByteArray() << out
-        << QByteArray("<@W@/a.txt> a txt\n<@W@/b.txt> b txt\n<@W@/c.txt> c txt\n");
+        << QByteArray()
+        << QByteArray("zembrot: warning: 3 files would give the same name: line 1, \"txt\" from "
+                      "\"@W@/a.txt\", \"@W@/b.txt\" and 1 more\n")
+        << out << QByteArray("<@W@/a.txt> a txt\n<@W@/b.txt> b txt\n<@W@/c.txt> c txt\n");
     QTest::newRow("NUL-separated names may hold a line break")
         << one + QStringList{"--names-from", "-", "-0"} << Raw("x\ny.txt\0./z\0") << 0
         << QByteArray() << QByteArray() << out
         << QByteArray("<'@W@/x\ny.txt'> 'x\ny' txt\n<@W@/z> z \n");
+    QTest::newRow("a name holding a NUL in a list read by lines: nothing is written")
+        << one + QStringList{"--names-from", "-"} << Raw("a.txt\nb\0c\n") << 1 << QByteArray()
+        << QByteArray("zembrot: Invalid filename: b\\0c\n") << out << none;
+    QTest::newRow("the batch on standard output")
+        << QStringList{"--script", "one.bsc", "--output", "-", "a.txt", "b c.png"} << QByteArray()
+        << 0 << QByteArray("<@W@/a.txt> a txt\n<'@W@/b c.png'> 'b c' png\n") << QByteArray() << out
+        << none;
+    QTest::newRow("names as they are, and what the check says of them")
+        << one + QStringList{"--raw-names", "b c.png"} << QByteArray() << 0 << QByteArray()
+        << QByteArray("zembrot: warning: 1 name would not reach its command as one word: line 1, "
+                      "\"$1\" unquoted, \"@W@/b c.png\" holds a blank\n")
+        << out << QByteArray("<@W@/b c.png> b c png\n");
+    QTest::newRow("more tokens: the file's number, whole name and name to its last dot")
+        << QStringList{"--script",      "more.bsc", "--output", "out.sh",
+                       "--more-tokens", "a.tar.gz", "b c.txt"}
+        << QByteArray() << 0 << QByteArray() << QByteArray() << out
+        << QByteArray("echo 1 a.tar.gz a.tar $9\necho 2 'b c.txt' 'b c' $9\n");
+    QTest::newRow("without more tokens $6 ... $9 stay as written")
+        << QStringList{"--script", "more.bsc", "--output", "out.sh", "a.tar.gz"} << QByteArray()
+        << 0 << QByteArray() << QByteArray() << out << QByteArray("echo $8 $6 $7 $9\n");
     QTest::newRow("names list that cannot be read")
         << one + QStringList{"--names-from", "none.txt"} << QByteArray() << 1 << QByteArray()
         << QByteArray("zembrot: Cannot open file @W@/none.txt\n") << out << none;
@@ -594,38 +645,49 @@ void TestCommandLine::sameBatchAsTheWindow() {
     const QString scriptFile = work("script.bsc");
     QVERIFY(writeFile(scriptFile, script));
 
-    const QString windowBatch = work("window.bat");
-    {
-        QTemporaryDir program;
-        QVERIFY(writeFile(program.filePath("ZEMBROT.INI"), "[Options]\nMode=1\n"));
-        FakeDialogs dialogs;
-        FakeLauncher launcher;
-        dialogs.answers = {{scriptFile}, {windowBatch}};
-        TForm1 form(dialogs, launcher,
-                    zembrot::FilesBesideProgram(Std(QFile::encodeName(program.path())) + '/'));
-        zembrot::NameList listed;
+    // Names quoted, and names as they are (Quote Names off, --raw-names).
+    for (const bool quoteNames : {true, false}) {
+        const QString windowBatch = work("window.bat");
+        {
+            QTemporaryDir program;
+            QVERIFY(writeFile(program.filePath("ZEMBROT.INI"),
+                              QByteArray("[Options]\nMode=1\nQuoteNames=") +
+                                  (quoteNames ? "1" : "0") + "\n"));
+            FakeDialogs dialogs;
+            FakeLauncher launcher;
+            dialogs.answers = {{scriptFile}, {windowBatch}};
+            TForm1 form(dialogs, launcher,
+                        zembrot::FilesBesideProgram(Std(QFile::encodeName(program.path())) + '/'));
+            zembrot::NameList listed;
+            for (const std::string& name : names)
+                listed.push_back(name);
+            form.WMDropFiles(std::move(listed));
+            form.SpeedButton15Click();
+            form.SpeedButton8Click();
+            QCOMPARE(dialogs.errors, QStringList());
+            QVERIFY(launcher.launched.isEmpty());
+        }
+
+        QStringList arguments = {"--script", scriptFile, "--output", work("cli.bat")};
+        if (!quoteNames)
+            arguments << QStringLiteral("--raw-names");
         for (const std::string& name : names)
-            listed.push_back(name);
-        form.WMDropFiles(std::move(listed));
-        form.SpeedButton15Click();
-        form.SpeedButton8Click();
-        QCOMPARE(dialogs.errors, QStringList());
-        QVERIFY(launcher.launched.isEmpty());
+            arguments << QString::fromStdString(name);
+        const Finished finished = run(arguments);
+        // What the check says is warnings, nothing else.
+        for (const QByteArray& line : finished.err.split('\n')) {
+            if (!line.isEmpty())
+                QVERIFY2(line.startsWith("zembrot: warning: "), line.constData());
+        }
+        QCOMPARE(finished.exitCode, 0);
+
+        const QByteArray expected = readAll(windowBatch);
+        QVERIFY(expected != "<unreadable>" && !expected.isEmpty());
+        QCOMPARE(readAll(work("cli.bat")), expected);
+        // A byte-order mark is the file's, not the script's: the shell would
+        // take it for part of the first command.
+        QVERIFY(!expected.contains("\xef\xbb\xbf"));
     }
-
-    QStringList arguments = {"--script", scriptFile, "--output", work("cli.bat")};
-    for (const std::string& name : names)
-        arguments << QString::fromStdString(name);
-    const Finished finished = run(arguments);
-    QCOMPARE(finished.err, QByteArray());
-    QCOMPARE(finished.exitCode, 0);
-
-    const QByteArray expected = readAll(windowBatch);
-    QVERIFY(expected != "<unreadable>" && !expected.isEmpty());
-    QCOMPARE(readAll(work("cli.bat")), expected);
-    // A byte-order mark is the file's, not the script's: the shell would take
-    // it for part of the first command.
-    QVERIFY(!expected.contains("\xef\xbb\xbf"));
 }
 
 // ---- the window as the command line opens it ----
