@@ -11,6 +11,7 @@
 // escaping never changes how the script around a value is read.
 #include "engine/NameEscaper.h"
 #include "engine/ShellLexer.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,12 +26,7 @@ using namespace zembrot;
 
 namespace {
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "check failed: %s\n", what);
-        std::abort();
-    }
-}
+using zembrot::fuzz::Check;
 
 std::vector<std::string_view> Split(std::string_view bytes, char at) {
     std::vector<std::string_view> parts;

@@ -7,6 +7,7 @@
 #include "core/Error.h"
 #include "core/NameList.h"
 #include "engine/NamesListed.h"
+#include "fuzz/FuzzCheck.h"
 #include "platform/FileContents.h"
 
 #include <cstddef>
@@ -21,12 +22,7 @@
 
 namespace {
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "check failed: %s\n", what);
-        std::abort();
-    }
-}
+using zembrot::fuzz::Check;
 
 // The names as they stand in the list, in order.
 std::vector<std::string_view> PlainSplit(std::string_view list, char separator) {

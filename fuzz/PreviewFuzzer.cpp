@@ -12,6 +12,7 @@
 #include "engine/NamesInMemory.h"
 #include "engine/RunCheck.h"
 #include "engine/ScriptTemplate.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,12 +28,7 @@
 
 namespace {
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "check failed: %s\n", what);
-        std::abort();
-    }
-}
+using zembrot::fuzz::Check;
 
 // The batch file of every run, in a folder of this process's own that goes
 // when the process ends.

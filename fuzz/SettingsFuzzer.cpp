@@ -2,6 +2,7 @@
 // every key is read, every key written, and the result read again. What was
 // written must read back, a second write of the same values must change
 // nothing, and every line that is none of ours must survive in order.
+#include "fuzz/FuzzCheck.h"
 #include "settings/ProfileFile.h"
 #include "settings/SettingsFile.h"
 
@@ -18,12 +19,7 @@ using namespace zembrot;
 
 namespace {
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "check failed: %s\n", what);
-        std::abort();
-    }
-}
+using zembrot::fuzz::Check;
 
 char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -51,10 +47,9 @@ std::string LowerTrimmed(std::string_view text) {
 // Every line that is not blank, not one of our section headers and not a line
 // of one of our keys, wherever it stands.
 std::vector<std::string_view> ForeignLines(std::string_view bytes) {
-    static const char* const ours[] = {"top",        "left",       "width", "height",
-                                       "script",     "mode",       "runin", "jobs",
-                                       "quotenames", "moretokens", "input", "output",
-                                       "batchdir",   "filesdir"};
+    static const char* const ours[] = {"top",   "left",   "width",    "height",     "script",
+                                       "mode",  "runin",  "jobs",     "quotenames", "moretokens",
+                                       "input", "output", "batchdir", "filesdir"};
     std::vector<std::string_view> kept;
     // A byte-order mark is no text; CR LF, LF and a CR alone each end a line.
     if (bytes.starts_with("\xEF\xBB\xBF"))

@@ -6,6 +6,7 @@
 // back as the same name.
 #include "core/NameList.h"
 #include "core/UriList.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,12 +18,7 @@
 
 namespace {
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "check failed: %s\n", what);
-        std::abort();
-    }
-}
+using zembrot::fuzz::Check;
 
 std::string Encoded(std::string_view name) {
     static const char kHex[] = "0123456789ABCDEF";
