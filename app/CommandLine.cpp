@@ -1,18 +1,13 @@
 #include "app/CommandLine.h"
 
+#include "app/CommandLineRules.h"
 #include "app/ProgramName.h"
-#include "core/DesignedTexts.h"
-#include "core/NameList.h"
-#include "core/PathStyle.h"
-#include "core/RunChoices.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QStringList>
 
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
 
 namespace {
 
@@ -56,16 +51,6 @@ QString FromBytes(const char* bytes) {
 }
 std::string ToBytes(const QString& text) {
     return text.toLatin1().toStdString();
-}
-
-// A refusal of a command line that asked to run the batch says so: its
-// status must not pass for the batch's.
-CommandLine Refusal(std::string text, bool execute) {
-    CommandLine line;
-    line.action = CommandLine::Action::Refuse;
-    line.text = std::move(text);
-    line.execute = execute;
-    return line;
 }
 
 // Qt's help with a usage line of our own: without an application object Qt
@@ -149,95 +134,32 @@ Options::Options(QCommandLineParser& parser) {
                                  QStringLiteral("[FILE...]"));
 }
 
-CommandLine PrintText(std::string text) {
-    CommandLine line;
-    line.action = CommandLine::Action::PrintText;
-    line.text = std::move(text);
-    return line;
-}
-
-bool ToStandardOutput(const QCommandLineParser& parser, const Options& options) {
-    return parser.isSet(options.output) && parser.value(options.output) == QLatin1String("-");
-}
-
-// Options that make sense only with another one, or not with it.
-std::optional<std::string> MissingOption(const QCommandLineParser& parser, const Options& options) {
-    for (const QCommandLineOption* option :
-         {&options.execute, &options.rawNames, &options.moreTokens}) {
-        if (parser.isSet(*option) && !parser.isSet(options.output))
-            return "--" + ToBytes(option->names().constFirst()) + " needs --output";
-    }
-    if (parser.isSet(options.jobs) && !parser.isSet(options.execute))
-        return "--jobs needs --execute";
-    if (parser.isSet(options.nulSeparated) && !parser.isSet(options.namesFrom))
-        return "-0 needs --names-from";
-    if (parser.isSet(options.execute) && ToStandardOutput(parser, options))
-        return "--execute cannot run a batch written to standard output";
-    return std::nullopt;
-}
-
-// An option of the program's own given twice: which one was meant is no guess to make.
-std::optional<std::string> RepeatedOption(const QCommandLineParser& parser,
-                                          const Options& options) {
-    std::vector<const QCommandLineOption*> seen;
+// The options as Qt read them.
+GivenOptions Given(const QCommandLineParser& parser, const Options& options) {
+    const auto value = [&parser](const QCommandLineOption& option) {
+        return parser.isSet(option) ? std::optional<std::string>(ToBytes(parser.value(option)))
+                                    : std::nullopt;
+    };
+    GivenOptions given;
+    given.script = value(options.script);
+    given.output = value(options.output);
+    given.namesFrom = value(options.namesFrom);
+    given.jobs = value(options.jobs);
+    given.nulSeparated = parser.isSet(options.nulSeparated);
+    given.execute = parser.isSet(options.execute);
+    given.rawNames = parser.isSet(options.rawNames);
+    given.moreTokens = parser.isSet(options.moreTokens);
+    const std::vector<const QCommandLineOption*> own = options.own();
     for (const QString& name : parser.optionNames()) {
-        for (const QCommandLineOption* option : options.own()) {
-            if (!option->names().contains(name))
-                continue;
-            if (std::find(seen.begin(), seen.end(), option) != seen.end())
-                return (name.size() == 1 ? "-" : "--") + ToBytes(name) + " is given twice";
-            seen.push_back(option);
-        }
+        const auto option = std::find_if(own.begin(), own.end(), [&name](const auto* known) {
+            return known->names().contains(name);
+        });
+        if (option != own.end())
+            given.named.emplace_back(static_cast<std::size_t>(option - own.begin()), ToBytes(name));
     }
-    return std::nullopt;
-}
-
-// The value of --jobs: a number from 1 to the most jobs at once.
-std::optional<int> JobsAtOnce(const QString& value) {
-    const std::string digits = ToBytes(value);
-    int jobs = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), jobs);
-    if (error != std::errc() || end != digits.data() + digits.size() || jobs < 1 ||
-        jobs > zembrot::kMaxJobsAtOnce)
-        return std::nullopt;
-    return jobs;
-}
-
-bool IsRelative(const QString& name) {
-    return !zembrot::IsAbsolute(ToBytes(name));
-}
-
-// Whether a name or path is relative, and so needs the current folder.
-bool NeedsCurrentFolder(const QCommandLineParser& parser, const Options& options) {
-    const QStringList operands = parser.positionalArguments();
-    const auto relativeValue = [&parser](const QCommandLineOption& option) {
-        return parser.isSet(option) && IsRelative(parser.value(option));
-    };
-    return std::any_of(operands.begin(), operands.end(), IsRelative) ||
-           relativeValue(options.script) ||
-           (relativeValue(options.output) && !ToStandardOutput(parser, options)) ||
-           (relativeValue(options.namesFrom) &&
-            parser.value(options.namesFrom) != QLatin1String("-"));
-}
-
-// The files, the script, the batch and the list, made absolute.
-void TakeNames(const QCommandLineParser& parser, const Options& options, CommandLine& line) {
-    const auto absolute = [&line](const QString& name) {
-        return zembrot::AbsoluteName(ToBytes(name), line.currentFolder);
-    };
     for (const QString& operand : parser.positionalArguments())
-        line.files.push_back(absolute(operand));
-    if (parser.isSet(options.script))
-        line.scriptFile = absolute(parser.value(options.script));
-    if (parser.isSet(options.output))
-        line.outputFile = ToStandardOutput(parser, options)
-                              ? std::string("-")
-                              : absolute(parser.value(options.output));
-    if (parser.isSet(options.namesFrom)) {
-        const QString list = parser.value(options.namesFrom);
-        line.namesFrom = list == QLatin1String("-") ? std::string("-") : absolute(list);
-    }
-    line.nameSeparator = parser.isSet(options.nulSeparated) ? '\0' : '\n';
+        given.operands.push_back(ToBytes(operand));
+    return given;
 }
 
 // Qt's own options as given, one argument each, for the window's QApplication.
@@ -272,52 +194,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv,
     const bool parsed = parser.parse(arguments);
     const bool execute = parser.isSet(options.execute);
     if (!parsed)
-        return Refusal(ToBytes(parser.errorText()), execute);
+        return RefusedCommandLine(ToBytes(parser.errorText()), execute);
 
     if (parser.isSet(options.help))
-        return PrintText(HelpText(parser));
+        return PrintedText(HelpText(parser));
     if (parser.isSet(options.version))
-        return PrintText(std::string(kAppName) + ' ' + kAppVersion + '\n');
-    if (const std::optional<std::string> repeated = RepeatedOption(parser, options))
-        return Refusal(*repeated, execute);
-    if (const std::optional<std::string> missing = MissingOption(parser, options))
-        return Refusal(*missing, execute);
-    std::optional<int> jobs;
-    if (parser.isSet(options.jobs) && !(jobs = JobsAtOnce(parser.value(options.jobs))))
-        return Refusal("--jobs needs a number from 1 to " + std::to_string(zembrot::kMaxJobsAtOnce),
-                       execute);
-    if (!currentFolder && NeedsCurrentFolder(parser, options))
-        return Refusal(std::string(zembrot::kNoCurrentFolderText), execute);
-
-    CommandLine line;
-    line.action = parser.isSet(options.output) ? CommandLine::Action::WriteBatch
-                                               : CommandLine::Action::OpenWindow;
-    line.currentFolder = currentFolder.value_or(std::string());
-    TakeNames(parser, options, line);
-    line.execute = execute;
-    line.jobs = jobs.value_or(0);
-    line.rawNames = parser.isSet(options.rawNames);
-    line.moreTokens = parser.isSet(options.moreTokens);
-    line.toolkitArguments = ToolkitArguments(parser);
+        return PrintedText(std::string(kAppName) + ' ' + kAppVersion + '\n');
+    CommandLine line = CheckOptions(Given(parser, options), currentFolder);
+    if (line.action != CommandLine::Action::Refuse)
+        line.toolkitArguments = ToolkitArguments(parser);
     return line;
-}
-
-void PrintCommandLineError(const zembrot::Error& error) {
-    if (error.path().empty())
-        PrintCommandLineError(error.what());
-    else
-        PrintCommandLineError(std::string(error.what()) + ": " + error.path());
-}
-
-int OwnFailureStatus(const CommandLine& line) {
-    return line.execute ? 125 : 1;
-}
-
-void PrintCommandLineError(std::string_view text) {
-    std::fprintf(stderr, "%s: %.*s\n", kAppName, static_cast<int>(text.size()), text.data());
-}
-
-void PrintCommandLineWarning(std::string_view text) {
-    std::fprintf(stderr, "%s: warning: %.*s\n", kAppName, static_cast<int>(text.size()),
-                 text.data());
 }
