@@ -1,5 +1,6 @@
 #include "app/WindowlessRun.h"
 
+#include "app/BatchCodePageText.h"
 #include "app/CommandLine.h"
 #include "app/CommandLineNames.h"
 #include "app/ForegroundJobs.h"
@@ -21,10 +22,10 @@ namespace {
 
 // The script's bytes as the window hands them to the run after "Open Batch
 // Script" has loaded the same file.
-std::string ScriptBytes(const CommandLine& line) {
+zembrot::ScriptBytes Script(const CommandLine& line) {
     if (!line.scriptFile)
         return {};
-    return zembrot::ReadScriptFile(*line.scriptFile).bytes;
+    return zembrot::ReadScriptFile(*line.scriptFile);
 }
 
 // What the window's preview would warn of, on standard error: the names that
@@ -51,14 +52,16 @@ void PrintCheck(const zembrot::RunRequest& request, zembrot::RunCheck& check) {
 
 int RunWithoutWindow(const CommandLine& line) {
     try {
-        const std::string script = ScriptBytes(line);
+        const zembrot::ScriptBytes script = Script(line);
         CommandLineNames names(line);
+        const std::size_t count = names.count(zembrot::WorkerThreads());
+        BatchCodePageText text(script, names, count);
         // What Run Process does in the Save mode, with --output as the answer
         // of the batch-file dialog; nothing is started from the run.
         zembrot::RunRequest request;
-        request.fileCount = names.count(zembrot::WorkerThreads());
-        request.names = &names;
-        request.script = script;
+        request.fileCount = count;
+        request.names = &text.names();
+        request.script = text.script();
         request.mode = zembrot::kSaveMode;
         request.expansion = {!line.rawNames, line.moreTokens};
         request.toStandardOutput = line.outputFile == "-";
