@@ -35,6 +35,7 @@ int BatchMain(int argc, const char* const* argv) {
 #if defined(_WIN32)
 // The arguments as UTF-16: a plain main would get them in the ANSI code page.
 int wmain(int argc, wchar_t* argv[]) {
+    zembrot::BinaryStandardOutput();
     const auto arguments = zembrot::Utf8Arguments(argc, argv);
     if (!arguments) {
         PrintCommandLineError("An argument holds a character that is no Unicode");
