@@ -1,12 +1,25 @@
 # What `cmake --install` puts under the prefix: the program, its desktop entry,
 # its icon at every size it is drawn in and as a scalable picture, its
-# AppStream file, its man page, its bash completion and its licence.
-
+# AppStream file, its man page, its bash completion and its licence;
+# zembrot-batch beside it, with its own man page. A build without the window
+# installs zembrot-batch alone.
 include(GNUInstallDirs)
 # The documentation folder is named as the program is, not as the project
 # ("Zembrot"), unless the packager names one.
 if("$CACHE{CMAKE_INSTALL_DOCDIR}" STREQUAL "")
     set(CMAKE_INSTALL_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/zembrot")
+endif()
+
+set(ZEMBROT_RELEASE_DATE "2026-12-22")
+install(TARGETS zembrot-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(UNIX)
+    configure_file("${PROJECT_SOURCE_DIR}/resources/man/zembrot-batch.1"
+                   "${CMAKE_BINARY_DIR}/install/zembrot-batch.1" @ONLY)
+    install(FILES "${CMAKE_BINARY_DIR}/install/zembrot-batch.1"
+            DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+endif()
+if(NOT ZEMBROT_WINDOW)
+    return()
 endif()
 
 install(TARGETS zembrot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -20,7 +33,6 @@ install(FILES "${PROJECT_SOURCE_DIR}/resources/svg/icons/zembrot.svg"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
         RENAME "${ZEMBROT_APP_ID}.svg")
 
-set(ZEMBROT_RELEASE_DATE "2026-12-22")
 configure_file("${PROJECT_SOURCE_DIR}/resources/desktop/zembrot.metainfo.xml.in"
                "${CMAKE_BINARY_DIR}/install/${ZEMBROT_APP_ID}.metainfo.xml" @ONLY)
 install(FILES "${CMAKE_BINARY_DIR}/install/${ZEMBROT_APP_ID}.metainfo.xml"

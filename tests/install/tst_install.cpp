@@ -126,6 +126,7 @@ private slots:
     void desktopEntryUnderAnOddPrefix_data();
     void desktopEntryUnderAnOddPrefix();
     void appStreamFile();
+    void manPage_data();
     void manPage();
     void licence();
     void scalableIcon();
@@ -158,6 +159,8 @@ void TestInstall::installedFiles_data() {
     QTest::newRow("the bash completion") << "share/bash-completion/completions/zembrot" << 0;
     QTest::newRow("the scalable icon")
         << "share/icons/hicolor/scalable/apps/" + kAppId + ".svg" << 0;
+    QTest::newRow("the program without a window") << "bin/zembrot-batch" << 0;
+    QTest::newRow("its man page") << "share/man/man1/zembrot-batch.1" << 0;
     for (int size : {16, 32, 48, 64, 128, 256}) {
         const QString name = QStringLiteral("%1x%1").arg(size);
         QTest::addRow("icon %s", qPrintable(name))
@@ -242,16 +245,23 @@ void TestInstall::appStreamFile() {
     QVERIFY2(finished.exitCode == 0, (finished.out + finished.err).constData());
 }
 
+void TestInstall::manPage_data() {
+    QTest::addColumn<QString>("program");
+    QTest::newRow("zembrot") << QStringLiteral("zembrot");
+    QTest::newRow("zembrot-batch") << QStringLiteral("zembrot-batch");
+}
+
 // The page renders without a warning, and names every option the program's
 // help lists.
 void TestInstall::manPage() {
+    QFETCH(QString, program);
     const QString man = Tool("man");
     QVERIFY2(!man.isEmpty(), "man is missing (Debian: man-db)");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
     environment.insert(QStringLiteral("MAN_KEEP_FORMATTING"), QString());
     const Finished page =
-        Run(man, {"--warnings", "-l", installed("share/man/man1/zembrot.1")}, environment);
+        Run(man, {"--warnings", "-l", installed("share/man/man1/" + program + ".1")}, environment);
     QCOMPARE(page.err, QByteArray());
     QCOMPARE(page.exitCode, 0);
     // Plain text: man marks bold and underline with backspaces when it
@@ -259,7 +269,7 @@ void TestInstall::manPage() {
     const QString rendered =
         QString::fromUtf8(page.out).remove(QRegularExpression(QStringLiteral(".\\x08")));
 
-    const QStringList options = HelpOptions(installed("bin/zembrot"));
+    const QStringList options = HelpOptions(installed("bin/" + program));
     QVERIFY(options.size() >= 6);
     for (const QString& name : std::as_const(options))
         QVERIFY2(rendered.contains(name), qPrintable(name));
