@@ -120,8 +120,10 @@ private:
     // Runs the program in the work folder without a display, without Qt's
     // platform variable and with a home of its own.
     Finished run(const QStringList& arguments, const QByteArray& input = QByteArray());
-    // The same with each argument's bytes as they are, as a shell passes them.
-    Finished run(const Arguments& arguments, const QByteArray& input = QByteArray());
+    // The same with each argument's bytes as they are, as a shell passes them;
+    // by default zembrot, else the program given.
+    Finished run(const Arguments& arguments, const QByteArray& input = QByteArray(),
+                 const QString& program = QString());
     QProcessEnvironment environment() const;
     QString work(const QString& name = QString()) const {
         return name.isEmpty() ? m_work->path() : m_work->filePath(name);
@@ -132,6 +134,7 @@ private:
     QTemporaryDir m_programFolder;
     QTemporaryDir m_home;
     QString m_program;
+    QString m_batchProgram; // zembrot-batch, beside it
     std::unique_ptr<QTemporaryDir> m_work;
     std::unique_ptr<ModalAnswerer> m_modal;
 };
@@ -141,6 +144,8 @@ void TestCommandLine::initTestCase() {
     QVERIFY(m_programFolder.isValid() && m_home.isValid());
     m_program = m_programFolder.filePath(QStringLiteral("zembrot"));
     QVERIFY(QFile::copy(QStringLiteral(ZEMBROT_PROGRAM), m_program));
+    m_batchProgram = m_programFolder.filePath(QStringLiteral("zembrot-batch"));
+    QVERIFY(QFile::copy(QStringLiteral(ZEMBROT_BATCH_PROGRAM), m_batchProgram));
     QVERIFY(QDir(m_home.path()).mkdir(QStringLiteral("runtime")));
     QVERIFY(QDir(m_home.path()).mkdir(QStringLiteral("tmp")));
     QVERIFY(QFile::setPermissions(m_home.filePath(QStringLiteral("runtime")),
@@ -180,7 +185,8 @@ void TestCommandLine::cleanup() {
 // the home folder, and the batches run leave nothing in the temporary folder.
 void TestCommandLine::cleanupTestCase() {
     const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
-    QCOMPARE(QDir(m_programFolder.path()).entryList(all), QStringList{"zembrot"});
+    QCOMPARE(QDir(m_programFolder.path()).entryList(all),
+             (QStringList{"zembrot", "zembrot-batch"}));
     QCOMPARE(QDir(m_home.path()).entryList(all), (QStringList{"runtime", "tmp"}));
     QCOMPARE(QDir(m_home.filePath(QStringLiteral("tmp"))).entryList(all), QStringList());
 }
@@ -203,11 +209,12 @@ Finished TestCommandLine::run(const QStringList& arguments, const QByteArray& in
     return run(bytes, input);
 }
 
-Finished TestCommandLine::run(const Arguments& arguments, const QByteArray& input) {
+Finished TestCommandLine::run(const Arguments& arguments, const QByteArray& input,
+                              const QString& which) {
     // QProcess hands its arguments over as UTF-8, which has no spelling for
     // a name that is not UTF-8: the program is exec'd with the exact bytes
     // from the child QProcess has set up (pipes, folder), made ready here.
-    const QByteArray program = QFile::encodeName(m_program);
+    const QByteArray program = QFile::encodeName(which.isEmpty() ? m_program : which);
     std::vector<char*> argv{const_cast<char*>(program.constData())};
     for (const QByteArray& argument : arguments)
         argv.push_back(const_cast<char*>(argument.constData()));
@@ -592,6 +599,25 @@ void TestCommandLine::program() {
     QVERIFY2(finished.out.startsWith(outStart), finished.out.constData());
     if (outStart.isEmpty())
         QCOMPARE(finished.out, QByteArray());
+    if (batch == "-")
+        QVERIFY(!QFile::exists(work(batchFile)));
+    else if (batch != "*")
+        QCOMPARE(readAll(work(batchFile)), batch);
+
+    // zembrot-batch runs the same code for the same command line: the same
+    // batch, the same messages, the same status. Only its help and version
+    // are its own.
+    if (arguments.contains(QLatin1String("--help")) ||
+        arguments.contains(QLatin1String("--version")))
+        return;
+    QFile::remove(work(batchFile));
+    Arguments bytes;
+    for (const QString& argument : std::as_const(arguments))
+        bytes << QFile::encodeName(argument);
+    const Finished batchProgram = run(bytes, input, m_batchProgram);
+    QCOMPARE(batchProgram.err, finished.err);
+    QCOMPARE(batchProgram.exitCode, finished.exitCode);
+    QCOMPARE(batchProgram.out, finished.out);
     if (batch == "-")
         QVERIFY(!QFile::exists(work(batchFile)));
     else if (batch != "*")
