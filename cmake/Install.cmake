@@ -43,9 +43,12 @@ configure_file("${PROJECT_SOURCE_DIR}/resources/man/zembrot.1"
 install(FILES "${CMAKE_BINARY_DIR}/install/zembrot.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 
 # Where bash-completion looks for a command's completion (the folder of the
-# package's pkg-config variable completionsdir, under this prefix).
-install(FILES "${PROJECT_SOURCE_DIR}/resources/completion/zembrot"
-        DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions")
+# package's pkg-config variable completionsdir, under this prefix), by the
+# command's name: the same file for both programs.
+foreach(command zembrot zembrot-batch)
+    install(FILES "${PROJECT_SOURCE_DIR}/resources/completion/zembrot"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" RENAME ${command})
+endforeach()
 
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 

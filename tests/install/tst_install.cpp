@@ -132,6 +132,7 @@ private slots:
     void scalableIcon();
     void bashCompletion_data();
     void bashCompletion();
+    void bashCompletionOffersEveryOption_data();
     void bashCompletionOffersEveryOption();
     void testTargetWithoutTests();
 
@@ -161,6 +162,7 @@ void TestInstall::installedFiles_data() {
         << "share/icons/hicolor/scalable/apps/" + kAppId + ".svg" << 0;
     QTest::newRow("the program without a window") << "bin/zembrot-batch" << 0;
     QTest::newRow("its man page") << "share/man/man1/zembrot-batch.1" << 0;
+    QTest::newRow("its bash completion") << "share/bash-completion/completions/zembrot-batch" << 0;
     for (int size : {16, 32, 48, 64, 128, 256}) {
         const QString name = QStringLiteral("%1x%1").arg(size);
         QTest::addRow("icon %s", qPrintable(name))
@@ -325,13 +327,21 @@ void TestInstall::bashCompletion() {
     QCOMPARE(Completions(installed("share/bash-completion/completions/zembrot"), words), expected);
 }
 
+void TestInstall::bashCompletionOffersEveryOption_data() {
+    QTest::addColumn<QString>("program");
+    QTest::newRow("zembrot") << QStringLiteral("zembrot");
+    QTest::newRow("zembrot-batch") << QStringLiteral("zembrot-batch");
+}
+
 // Every option the installed program's help names is offered, none that it
-// would refuse, and the completion is bound to the command's name.
+// would refuse, and the completion that bash-completion loads by the
+// command's name is bound to it.
 void TestInstall::bashCompletionOffersEveryOption() {
+    QFETCH(QString, program);
     QVERIFY2(!Tool("bash").isEmpty(), "bash is missing");
-    const QString completion = installed("share/bash-completion/completions/zembrot");
+    const QString completion = installed("share/bash-completion/completions/" + program);
     const QStringList offered = Completions(completion, {"--"});
-    const QStringList options = HelpOptions(installed("bin/zembrot"));
+    const QStringList options = HelpOptions(installed("bin/" + program));
     QVERIFY(options.size() >= 6);
     for (const QString& option : options)
         QVERIFY2(offered.contains(option), qPrintable(option));
@@ -339,9 +349,9 @@ void TestInstall::bashCompletionOffersEveryOption() {
     for (const QString& option : offered)
         QVERIFY2(options.contains(option) || option == QLatin1String("--"), qPrintable(option));
 
-    const Finished bound =
-        Run(Tool("bash"), {"-c", "source \"$1\" && complete -p zembrot", "bash", completion});
-    QCOMPARE(bound.out.trimmed(), QByteArray("complete -o default -F _zembrot zembrot"));
+    const Finished bound = Run(
+        Tool("bash"), {"-c", "source \"$1\" && complete -p \"$2\"", "bash", completion, program});
+    QCOMPARE(QString::fromUtf8(bound.out.trimmed()), "complete -o default -F _zembrot " + program);
 }
 
 // A distribution's build helper runs the test target of whatever it built:
