@@ -1,3 +1,4 @@
+#include "app/BatchCommandLine.h"
 #include "app/CommandLine.h"
 #include "app/CommandLineNames.h"
 #include "app/WindowStart.h"
@@ -78,6 +79,13 @@ CommandLine Parse(const Arguments& arguments, const std::optional<std::string>& 
     for (const QByteArray& argument : arguments)
         argv.push_back(argument.constData());
     return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), folder);
+}
+
+CommandLine ParseBatch(const Arguments& arguments, const std::optional<std::string>& folder) {
+    std::vector<const char*> argv{"zembrot-batch"};
+    for (const QByteArray& argument : arguments)
+        argv.push_back(argument.constData());
+    return ParseBatchCommandLine(static_cast<int>(argv.size()), argv.data(), folder);
 }
 
 struct Finished {
@@ -334,7 +342,18 @@ void TestCommandLine::parse() {
     QFETCH(QByteArray, expected);
     const std::optional<std::string> current =
         folder.isEmpty() ? std::nullopt : std::optional<std::string>(Std(folder));
-    QCOMPARE(Summary(Parse(arguments, current)), expected);
+    const CommandLine line = Parse(arguments, current);
+    QCOMPARE(Summary(line), expected);
+
+    // zembrot-batch's own parser reads the same line alike, but for the
+    // window, which it has not, and its own help and version.
+    if (line.action == CommandLine::Action::PrintText)
+        return;
+    const CommandLine batch = ParseBatch(arguments, current);
+    if (line.action == CommandLine::Action::OpenWindow)
+        QCOMPARE(batch.action, CommandLine::Action::Refuse);
+    else
+        QCOMPARE(Summary(batch), expected);
 }
 
 // The names of the operands and of a list, as both readers take them: the
