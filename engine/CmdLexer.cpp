@@ -1,6 +1,6 @@
 // The quoting of cmd.exe as it reads a batch file, line by line: double
 // quotes (which end with their line), "^", rem and ":" lines, set's name and
-// value, ( ... ) blocks, for loops and their bodies, and whether a
+// value, an echo's text, ( ... ) blocks, for loops and their bodies, and whether a
 // "setlocal EnableDelayedExpansion" line made "!" expand.
 #include "engine/DialectLexer.h"
 #include "engine/ShellWords.h"
@@ -96,6 +96,9 @@ private:
     bool m_plain = false;
     std::string m_word; // the current word as written, up to a length that matters
     SetState m_set = SetState::None;
+    // The rest of an echo command: echo prints what follows as it stands,
+    // double quotes too, so a value there is escaped by carets.
+    bool m_echo = false;
     ForState m_for = ForState::None;
     char m_forVariable = 0;
     std::vector<Loop> m_loops;
@@ -159,6 +162,7 @@ void CmdLexer::step(char c) {
     case '|':
         endWord();
         m_set = SetState::None;
+        m_echo = false;
         m_commandStart = true;
         return;
     case ')':
@@ -285,6 +289,8 @@ void CmdLexer::endWord() {
         m_comment = true;
     else if (EqualsIgnoringCase(m_word, "set"))
         m_set = SetState::Name;
+    else if (EqualsIgnoringCase(m_word, "echo"))
+        m_echo = true;
     else if (EqualsIgnoringCase(m_word, "for"))
         m_for = ForState::Header;
     else if (EqualsIgnoringCase(m_word, "else"))
@@ -303,7 +309,7 @@ void CmdLexer::endLine() {
     } else if (m_lineCommand == "endlocal") {
         m_delayed = false;
     }
-    m_quoted = m_comment = m_caret = false;
+    m_quoted = m_comment = m_caret = m_echo = false;
     m_set = SetState::None;
     m_for = ForState::None;
     // The loops whose body was the rest of the line; one whose line opened a
@@ -335,6 +341,7 @@ void CmdLexer::closeBlock() {
         m_loops.pop_back();
     m_blocks.pop_back();
     m_set = SetState::None;
+    m_echo = false;
     m_commandStart = true;
 }
 
@@ -342,14 +349,16 @@ SlotContext CmdLexer::slot() const {
     SlotContext slot;
     if (m_comment)
         slot.landing = ContextKind::CmdComment;
+    else if (m_for == ForState::Header)
+        slot.landing = ContextKind::CmdForHeader; // its options' quotes too
     else if (m_quoted)
         slot.landing = ContextKind::CmdQuoted;
     else if (m_set == SetState::Value)
         slot.landing = ContextKind::CmdSetValue;
     else if (m_set == SetState::Name)
         slot.landing = ContextKind::CmdSetName;
-    else if (m_for == ForState::Header)
-        slot.landing = ContextKind::CmdForHeader;
+    else if (m_echo)
+        slot.landing = ContextKind::CmdEchoText;
     else
         slot.landing = ContextKind::CmdUnquoted;
     // Where a value could make a word the lexer acts on with the script's

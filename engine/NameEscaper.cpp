@@ -25,6 +25,18 @@ bool IsShPlain(unsigned char c) {
            c == '-' || c == ',' || c == ':' || c == '@' || c == '%';
 }
 
+// The backslashes a value ends in: cmd.exe passes them on, and a program's C
+// runtime reads 2n of them before a '"' as n, and an odd one as escaping it.
+std::size_t FinalBackslashes(std::string_view value) {
+    const std::size_t last = value.find_last_not_of('\\');
+    return last == std::string_view::npos ? value.size() : value.size() - last - 1;
+}
+
+// A '"' right after the point: the script's own, or one a value may open with.
+bool QuoteNext(const SlotContext& where) {
+    return (where.beforeQuote && where.backslashesAfter == 0) || where.valueNext;
+}
+
 // At a point where a reserved word or a keyword is read, a value that could
 // make one with the script's bytes around it; for cmd also a label's ":" and
 // the "@" that a command may start with.
@@ -32,8 +44,8 @@ bool MakesShWord(std::string_view value) {
     return !value.empty() && IsPartOfShReservedWord(value);
 }
 bool MakesCmdWord(std::string_view value) {
-    return !value.empty() &&
-           (value.front() == ':' || value.front() == '@' || IsPartOfCmdKeyword(value));
+    return !value.empty() && (value.front() == ':' || value.front() == '@' ||
+                              IsPartOfCmdKeyword(value) || StartsWithCmdKeyword(value));
 }
 
 // The entries of a byte table for each byte of `bytes`, joined; four at a
@@ -171,6 +183,7 @@ NameEscaper::NameEscaper(const SlotContext& where)
         m_mode = Mode::CmdQuoted;
         break;
     case ContextKind::CmdSetValue:
+    case ContextKind::CmdEchoText: // echo prints quotes: carets, as after "set NAME="
         m_mode = Mode::CmdSetValue;
         mark("&|<>^()", kEscaped);
         break;
@@ -285,7 +298,10 @@ NameEscaper::NameEscaper(const SlotContext& where)
         most = std::max({most, plain, wrapped});
         m_fast[c] = (std::uint64_t{quotes} << 48) | (wrapped << 24) | plain;
     }
-    m_simple = m_prefix.empty() && !m_afterEscape && !where.afterDollar && most < 256;
+    m_simple = m_prefix.empty() && !m_afterEscape && !where.afterDollar && most < 256 &&
+               !(m_mode == Mode::CmdUnquoted &&
+                 (where.backslashesBefore > 0 || where.afterClosingQuote || QuoteNext(where))) &&
+               !(m_mode == Mode::CmdQuoted && where.beforeQuote);
 
     // The value as a whole matters for a problem where a rule looks at more
     // than its bytes one by one.
@@ -311,7 +327,10 @@ std::size_t NameEscaper::fastSize(std::string_view value, bool& wrapped) const {
     const std::uint64_t sum =
         Fold(m_fast, value, [](std::uint64_t a, std::uint64_t b) { return a + b; });
     wrapped = m_wraps && ((sum >> 48) != 0 || wrapsWhole(value));
-    return value.size() + (wrapped ? m_wrapCost + ((sum >> 24) & kField) : (sum & kField));
+    const std::size_t doubled =
+        wrapped && m_mode == Mode::CmdUnquoted ? FinalBackslashes(value) : 0;
+    return value.size() + doubled +
+           (wrapped ? m_wrapCost + ((sum >> 24) & kField) : (sum & kField));
 }
 
 std::uint8_t NameEscaper::classesOf(std::string_view value) const {
@@ -320,6 +339,13 @@ std::uint8_t NameEscaper::classesOf(std::string_view value) const {
 
 bool NameEscaper::wrapsSh(std::string_view rest, bool whole) const {
     return (classesOf(rest) & kEscaped) != 0 || (whole && m_where.firstWord && MakesShWord(rest));
+}
+
+// Under Wine a "^" next to a quoted part of a word stays in it, so a byte
+// that stands outside the quotes a value gets must need no escape at all, and
+// a "\\" there would escape the quote.
+bool NameEscaper::standsOutside(char c) const {
+    return (m_class[Byte(c)] & kEscaped) == 0 && c != '\\';
 }
 
 bool NameEscaper::wrapsCmd(std::string_view rest, bool whole) const {
@@ -428,18 +454,48 @@ void NameEscaper::emitValue(std::string_view value, Sink& sink, bool withPrefix)
             emitCmd(first, false, sink);
             rest.remove_prefix(1);
         }
-        const bool quoted = wrapsCmd(rest, rest.size() == value.size());
-        if (quoted)
+        bool quoted = wrapsCmd(rest, rest.size() == value.size());
+        if (quoted && !m_afterEscape && m_where.afterClosingQuote && standsOutside(first)) {
+            // A '"' right after the script's closing one would be a quote
+            // mark of the argument: the first byte goes before the quotes.
+            emitCmd(first, false, sink);
+            rest.remove_prefix(1);
+            quoted = wrapsCmd(rest, false);
+        }
+        // A '"' right before the script's opening one likewise: the last
+        // byte goes after the quotes.
+        std::string_view last;
+        if (quoted && QuoteNext(m_where) && rest.size() > 1 && standsOutside(rest.back())) {
+            last = rest.substr(rest.size() - 1);
+            rest.remove_suffix(1);
+        }
+        if (quoted) {
+            // The script's own backslashes before the opening quote, and the
+            // value's before the closing one, count as themselves.
+            if (!m_afterEscape)
+                for (std::size_t i = 0; i < m_where.backslashesBefore; ++i)
+                    sink.put('\\');
             sink.put('"');
+        }
         for (const char c : rest)
             emitCmd(c, quoted, sink);
-        if (quoted)
+        if (quoted) {
+            for (std::size_t i = FinalBackslashes(rest); i > 0; --i)
+                sink.put('\\');
             sink.put('"');
+        }
+        for (const char c : last)
+            emitCmd(c, false, sink);
         return;
     }
     case Mode::CmdQuoted:
         for (const char c : value)
             emitCmd(c, true, sink);
+        // Before the script's closing quote the value's final backslashes
+        // are doubled, so that they stay backslashes.
+        if (m_where.beforeQuote)
+            for (std::size_t i = FinalBackslashes(value); i > 0; --i)
+                sink.put('\\');
         return;
     case Mode::CmdSetValue:
         if (m_afterEscape) {
@@ -480,6 +536,8 @@ bool NameEscaper::mayChange(std::string_view value) const {
         return m_afterEscape && !m_everyByteEscapable && m_escapable[Byte(first)];
     case Mode::CmdUnquoted:
         return !m_afterEscape && m_where.firstWord && MakesCmdWord(value);
+    case Mode::CmdQuoted:
+        return m_where.beforeQuote && value.back() == '\\';
     default:
         return false;
     }
@@ -603,10 +661,32 @@ std::optional<EscapeProblem> NameEscaper::unfixable(std::string_view value) cons
     if (m_afterEscape && value.front() == '\n' &&
         (m_mode == Mode::ShWrap || (m_mode == Mode::ShBackslash && m_everyByteEscapable)))
         return EscapeProblem{ProblemKind::ContinuedLine, '\n'};
-    if (m_mode == Mode::CmdQuoted || m_mode == Mode::CmdUnquoted) {
-        const bool inQuotes = m_mode == Mode::CmdQuoted ||
-                              wrapsCmd(value.substr(m_afterEscape ? 1 : 0), !m_afterEscape);
-        if (inQuotes && value.back() == '\\')
+    // Where the quotes cmd.exe's value gets would meet the script's.
+    const auto quotesProblem = [&]() -> std::optional<EscapeProblem> {
+        const char first = value.front();
+        const std::string_view rest = value.substr(m_afterEscape ? 1 : 0);
+        // A blank after the script's "^" stays a blank to a program, which
+        // splits its arguments there.
+        if (m_afterEscape && (first == ' ' || first == '\t'))
+            return EscapeProblem{ProblemKind::ActsOn, first};
+        if (!wrapsCmd(rest, !m_afterEscape))
+            return std::nullopt;
+        std::string_view inQuotes = rest;
+        if (!m_afterEscape && m_where.afterClosingQuote) {
+            if (!standsOutside(first))
+                return EscapeProblem{ProblemKind::CmdAfterQuote, first};
+            inQuotes.remove_prefix(1);
+            if (!wrapsCmd(inQuotes, false))
+                return std::nullopt;
+        }
+        if (QuoteNext(m_where) && (inQuotes.size() <= 1 || !standsOutside(inQuotes.back())))
+            return EscapeProblem{ProblemKind::CmdBeforeQuote, value.back()};
+        return std::nullopt;
+    };
+    if (m_mode == Mode::CmdUnquoted) {
+        if (const std::optional<EscapeProblem> found = quotesProblem())
+            return found;
+        if (m_where.beforeValue && value.back() == '\\')
             return EscapeProblem{ProblemKind::CmdFinalBackslash, '\\'};
     }
     if (!where.loopVariables.empty()) {

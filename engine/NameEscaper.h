@@ -32,8 +32,15 @@ namespace zembrot {
 // letter, digit or "_" stays (the "$" takes it, which is warned) and any
 // other byte is kept from forming "$(" or "${". cmd: "%" is doubled; outside
 // quotes a value with a blank or one of & | < > ^ ( ) , ; = is put in double
-// quotes, after "set NAME=" those get a "^" instead; with delayed expansion
-// "!" is written "^^!" (in quotes "^!").
+// quotes, after "set NAME=" and in the text of an echo (which prints quotes)
+// & | < > ^ ( ) get a "^" instead; with delayed expansion
+// "!" is written "^^!" (in quotes "^!"). A program's C runtime then reads
+// 2n backslashes before a '"' as n and an odd one as escaping it, and a '"'
+// right after a closing one as a quote mark: so a value's final backslashes
+// are doubled before the quote it gets and before the script's own '"', the
+// script's backslashes right before the quote a value gets are matched by as
+// many, and next to the script's own quote the first or last byte of a
+// quoted value stands outside its quotes, where it can.
 //
 // What cannot be made safe is written as escaping gives it and reported by
 // problem(); "$0" (the script's own text) is never escaped.
@@ -101,6 +108,7 @@ private:
     bool wrapsWhole(std::string_view value) const;
     bool wrapsSh(std::string_view rest, bool whole) const;
     bool wrapsCmd(std::string_view rest, bool whole) const;
+    bool standsOutside(char c) const;
     std::uint8_t classesOf(std::string_view value) const;
     std::optional<EscapeProblem> unfixable(std::string_view value) const;
     std::optional<EscapeProblem> raw(std::string_view value) const;

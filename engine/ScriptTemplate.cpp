@@ -153,6 +153,7 @@ std::size_t HashOf(const SlotContext& where) {
     mix(where.backquotesInDoubleQuotes);
     mix(where.backquotesAfterEscape);
     mix(where.delimiterMatched);
+    mix(where.backslashesBefore);
     mix(static_cast<std::uint64_t>(where.firstWord) |
         static_cast<std::uint64_t>(where.afterEscape) << 1 |
         static_cast<std::uint64_t>(where.afterDollar) << 2);
@@ -226,7 +227,8 @@ void TemplateVariant::finish(PathStyle style, bool quoteNames) {
     std::vector<std::optional<std::size_t>> wordOfSlot;
     std::size_t position = 0;
     std::size_t slot = 0;
-    for (const Piece& piece : m_pieces) {
+    for (std::size_t at = 0; at < m_pieces.size(); ++at) {
+        const Piece& piece = m_pieces[at];
         pieceAt.push_back(position);
         if (IsLiteral(piece.source)) {
             lexer.feedScript(std::string_view(m_bytes).substr(piece.offset, piece.length));
@@ -234,6 +236,8 @@ void TemplateVariant::finish(PathStyle style, bool quoteNames) {
             continue;
         }
         SlotContext where = lexer.slot();
+        if (style == PathStyle::Dos)
+            markNeighbours(at, where);
         std::vector<std::size_t>& alike = escapersByHash[HashOf(where)];
         const auto same = std::find_if(alike.begin(), alike.end(), [&](std::size_t index) {
             return m_escapers[index]->where() == where;
@@ -263,6 +267,34 @@ void TemplateVariant::finish(PathStyle style, bool quoteNames) {
     pieceAt.push_back(position);
     m_openAtEnd = lexer.openAtEnd();
     findNamingWords(lexer.words(), pieceAt, wordOfSlot, style);
+}
+
+// For cmd: the script's own backslashes and quotes right around slot piece
+// `at`, as a program's C runtime will read them with the value.
+void TemplateVariant::markNeighbours(std::size_t at, SlotContext& where) const {
+    const auto text = [this](const Piece& piece) {
+        return std::string_view(m_bytes).substr(piece.offset, piece.length);
+    };
+    if (at > 0 && IsLiteral(m_pieces[at - 1].source) && where.landing == ContextKind::CmdUnquoted) {
+        // Outside quotes now: a '"' right before closed a quote.
+        const std::string_view before = text(m_pieces[at - 1]);
+        const std::size_t last = before.find_last_not_of('\\');
+        where.backslashesBefore =
+            last == std::string_view::npos ? before.size() : before.size() - last - 1;
+        where.afterClosingQuote = !before.empty() && before.back() == '"';
+    }
+    if (at + 1 >= m_pieces.size())
+        return;
+    if (!IsLiteral(m_pieces[at + 1].source)) {
+        where.beforeValue = where.valueNext = true;
+        return;
+    }
+    const std::string_view next = text(m_pieces[at + 1]);
+    const std::size_t quote = next.find_first_not_of('\\');
+    where.beforeQuote = quote != std::string_view::npos && next[quote] == '"';
+    where.backslashesAfter = where.beforeQuote ? quote : 0;
+    where.beforeValue = quote == std::string_view::npos && at + 2 < m_pieces.size() &&
+                        !IsLiteral(m_pieces[at + 2].source);
 }
 
 // The words that hold a slot and may name a file, each made of the script's

@@ -158,6 +158,7 @@ private:
     void addLiteral(PieceSource source, std::string_view text);
     void addSlot(PieceSource source);
     void finish(PathStyle style, bool quoteNames);
+    void markNeighbours(std::size_t at, SlotContext& where) const;
     void findNamingWords(const std::vector<ScriptWord>& words,
                          const std::vector<std::size_t>& pieceAt,
                          const std::vector<std::optional<std::size_t>>& wordOfSlot,

@@ -31,6 +31,7 @@ enum class ContextKind : std::uint8_t {
     CmdSetName,   // between "set " and "="
     CmdForHeader, // a for's options and variable, before its set
     CmdSetValue,  // after "set NAME="
+    CmdEchoText,  // the text an echo prints, outside quotes
     CmdBlock,     // ( ... ); encloses
     CmdForBody,   // the command after a for's "do"; encloses
 };
@@ -93,6 +94,22 @@ struct SlotContext {
     // and the variables of the for loops whose bodies hold the point.
     bool delayedExpansion = false;
     std::string loopVariables;
+    // cmd: what stands right around the point, which the script's template
+    // sets, since it sees both sides (the lexer has read only what came
+    // before). A program's C runtime reads 2n backslashes before a '"' as n
+    // and an odd one as escaping it, and a '"' right after a closing one as a
+    // quote mark of the argument. Outside quotes: the script's own "\\" right
+    // before the point, how many, and whether the script's own '"' does.
+    std::size_t backslashesBefore = 0;
+    bool afterClosingQuote = false;
+    // The script's own '"' right after the point, or "\\" and then one (how
+    // many), which a value's final "\\" would escape.
+    bool beforeQuote = false;
+    std::size_t backslashesAfter = 0;
+    // Another value right after the point, or after the script's backslashes,
+    // which may open with a quote.
+    bool beforeValue = false;
+    bool valueNext = false; // right after it
 
     bool operator==(const SlotContext&) const = default;
 };
@@ -133,7 +150,9 @@ enum class ProblemKind : std::uint8_t {
     EscapeInBackquotes, // the script's own "\" before it, in more than one reading of backquotes
     TooDeep,            // more backquotes than can be counted
     CmdDoubleQuote,     // cmd has no way to write a double quote inside quotes
-    CmdFinalBackslash,  // a final "\" inside cmd's quotes escapes the closing quote
+    CmdFinalBackslash,  // a final "\\" that the next value's opening quote would meet
+    CmdAfterQuote,      // a quoted value's first byte would meet the script's closing quote
+    CmdBeforeQuote,     // a quoted value's last byte would meet a quote right after it
     ForVariable,        // a "%" that meets a for loop's variable
     CmdSetName,         // the value would change the name a set assigns
     CmdForHeader,       // the value would be part of a for loop's options or variable

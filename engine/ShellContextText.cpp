@@ -52,6 +52,8 @@ std::string LandingText(const SlotContext& where) {
         return "in the name of a set";
     case ContextKind::CmdSetValue:
         return "in the value of a set";
+    case ContextKind::CmdEchoText:
+        return "in the text of an echo";
     case ContextKind::CmdForHeader:
         return "in a for loop's header";
     default:
@@ -130,7 +132,12 @@ std::string ProblemText(std::string_view token, std::string_view value,
     case ProblemKind::TooDeep:
         return text + "is inside more backquotes than can be escaped";
     case ProblemKind::CmdFinalBackslash:
-        return text + "ends in a backslash, which escapes the closing quote";
+        return text + "ends in a backslash, which would escape the quote of the name after it";
+    case ProblemKind::CmdAfterQuote:
+        return text + "starts with a byte that cannot stand right after the script's closing "
+                      "quote";
+    case ProblemKind::CmdBeforeQuote:
+        return text + "ends with a byte that cannot stand right before the quote after it";
     case ProblemKind::ForVariable:
         return text + "holds a percent sign that meets the loop's variable";
     case ProblemKind::CmdSetName:

@@ -41,18 +41,22 @@ inline constexpr std::array<ReservedWord, 16> kShReservedWords = {{
     {"esac", ReservedWordKind::Esac},
 }};
 
-// The words of cmd.exe that change how the lexer reads a line: the commands
-// it follows, the "do" of a for, and setlocal's arguments that switch delayed
-// expansion. Lower case; cmd ignores case.
-inline constexpr std::array<std::string_view, 9> kCmdKeywords = {"rem",
-                                                                 "set",
-                                                                 "for",
-                                                                 "do",
-                                                                 "else",
-                                                                 "setlocal",
-                                                                 "endlocal",
-                                                                 "enabledelayedexpansion",
-                                                                 "disabledelayedexpansion"};
+// The words of cmd.exe that change how a line is read: the commands the lexer
+// follows, call and if, which cmd.exe reads on in a way of their own, the
+// "do" of a for, and setlocal's arguments that switch delayed expansion.
+// Lower case; cmd ignores case.
+inline constexpr std::array<std::string_view, 12> kCmdKeywords = {"rem",
+                                                                  "echo",
+                                                                  "call",
+                                                                  "if",
+                                                                  "set",
+                                                                  "for",
+                                                                  "do",
+                                                                  "else",
+                                                                  "setlocal",
+                                                                  "endlocal",
+                                                                  "enabledelayedexpansion",
+                                                                  "disabledelayedexpansion"};
 
 namespace words {
 
@@ -83,6 +87,19 @@ inline bool IsPartOfShReservedWord(std::string_view piece, bool atStart = false)
                            return words::Within(reserved.word, piece, atStart, false);
                        });
 }
+// Whether `word` starts with one of them and a byte that is no letter or
+// digit: cmd.exe ends a command's name there ("call%", "echo.").
+inline bool StartsWithCmdKeyword(std::string_view word) {
+    return std::any_of(kCmdKeywords.begin(), kCmdKeywords.end(), [&](std::string_view keyword) {
+        if (word.size() <= keyword.size() ||
+            !words::Within(word.substr(0, keyword.size()), keyword, true, true))
+            return false;
+        const char next = word[keyword.size()];
+        return !((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') ||
+                 (next >= '0' && next <= '9'));
+    });
+}
+
 inline bool IsPartOfCmdKeyword(std::string_view piece, bool atStart = false) {
     return std::any_of(kCmdKeywords.begin(), kCmdKeywords.end(), [&](std::string_view keyword) {
         return words::Within(keyword, piece, atStart, true);

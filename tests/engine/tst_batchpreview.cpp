@@ -254,6 +254,20 @@ void TestBatchPreview::warnings_data() {
         << true << PathStyle::Dos << QByteArray("copy \"$1\" D:\\") << QStringList{"C:\\A\"B.TXT"}
         << QByteArray("1 name would not reach its command as one word: line 1, \"$1\" in double "
                       "quotes, \"C:\\A\"B.TXT\" holds a double quote");
+    // A program's C runtime reads '""' as a quote mark.
+    QTest::newRow("quoted cmd: a blank between the script's closing quote and a name's")
+        << true << PathStyle::Dos << QByteArray("copy \"$3\"$4.$5 D:\\")
+        << QStringList{"C:\\A\\ B.TXT"}
+        << QByteArray("1 name would not reach its command as one word: line 1, \"$4\" unquoted, "
+                      "\" B\" starts with a byte that cannot stand right after the script's "
+                      "closing quote");
+    // A program's C runtime reads "\\\"" as a quote mark.
+    QTest::newRow("quoted cmd: a folder's final backslash before a name that gets quotes")
+        << true << PathStyle::Dos << QByteArray("copy $2:$3\\$4.$5 D:\\")
+        << QStringList{"C:\\A\\\\B C.TXT"}
+        << QByteArray("1 name would not reach its command as one word: line 1, \"$3\" unquoted, "
+                      "\"\\A\\\" ends in a backslash, which would escape the quote of the name "
+                      "after it");
 }
 
 void TestBatchPreview::warnings() {

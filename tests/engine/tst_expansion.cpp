@@ -226,37 +226,59 @@ void TestExpansion::moreTokens() {
 }
 
 void TestExpansion::quotedNames_data() {
+    QTest::addColumn<PathStyle>("style");
     QTest::addColumn<bool>("moreTokens");
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("a plain name is written as the design writes it")
-        << false << QByteArray("/p/a-1.png") << QByteArray("cp $1 /b/$4.jpg")
+        << PathStyle::Posix << false << QByteArray("/p/a-1.png") << QByteArray("cp $1 /b/$4.jpg")
         << QByteArray("cp /p/a-1.png /b/a-1.jpg\n");
     QTest::newRow("a blank unquoted: the value in single quotes")
-        << false << QByteArray("/p/a b.png") << QByteArray("cp $1 /b/$4.jpg")
+        << PathStyle::Posix << false << QByteArray("/p/a b.png") << QByteArray("cp $1 /b/$4.jpg")
         << QByteArray("cp '/p/a b.png' /b/'a b'.jpg\n");
     QTest::newRow("each slot escaped for its own place")
-        << false << QByteArray("/p/it's $5.png") << QByteArray("cp \"$1\" '$4'")
+        << PathStyle::Posix << false << QByteArray("/p/it's $5.png") << QByteArray("cp \"$1\" '$4'")
         << QByteArray("cp \"/p/it's \\$5.png\" 'it'\\''s $5'\n");
     QTest::newRow("an empty value stays empty")
-        << false << QByteArray("/a b.txt") << QByteArray("echo [$3]") << QByteArray("echo []\n");
+        << PathStyle::Posix << false << QByteArray("/a b.txt") << QByteArray("echo [$3]")
+        << QByteArray("echo []\n");
     QTest::newRow("the version text is never escaped")
-        << false << QByteArray("/p/a b") << QByteArray("echo $0")
+        << PathStyle::Posix << false << QByteArray("/p/a b") << QByteArray("echo $0")
         << QByteArray("echo Zembrot Version 1.00 BETA\n");
     QTest::newRow("the tokens beyond the design are escaped too")
-        << true << QByteArray("/p/a b.png") << QByteArray("mv $6 $7.old")
+        << PathStyle::Posix << true << QByteArray("/p/a b.png") << QByteArray("mv $6 $7.old")
         << QByteArray("mv 'a b.png' 'a b'.old\n");
+    // cmd.exe hands backslashes on to a program, whose C runtime reads 2n of
+    // them before a '"' as n and an odd one as escaping it, and a '"' right
+    // after a closing one as a quote mark of the argument.
+    const auto dos = PathStyle::Dos;
+    QTest::newRow("cmd: a folder's final backslash before the script's quote is doubled")
+        << dos << false << QByteArray("C:\\MY DIR\\") << QByteArray("dir \"$1\" /b")
+        << QByteArray("dir \"C:\\MY DIR\\\\\" /b\r\n");
+    QTest::newRow("cmd: a final backslash before the script's text stays")
+        << dos << false << QByteArray("C:\\MY DIR\\") << QByteArray("dir \"$1*.TXT\" /b")
+        << QByteArray("dir \"C:\\MY DIR\\*.TXT\" /b\r\n");
+    QTest::newRow("cmd: the script's backslash before a quoted value is doubled")
+        << dos << false << QByteArray("C:\\MY DIR\\A B.TXT") << QByteArray("copy $2:$3\\$4.$5 x")
+        << QByteArray("copy C:\"\\MY DIR\"\\\\\"A B\".TXT x\r\n");
+    QTest::newRow("cmd: after the script's closing quote the first byte goes before the quotes")
+        << dos << false << QByteArray("C:\\X\\A B.TXT") << QByteArray("copy \"$3\"$4")
+        << QByteArray("copy \"\\X\"A\" B\"\r\n");
+    QTest::newRow("cmd: before the script's opening quote the last byte goes after the quotes")
+        << dos << false << QByteArray("C:\\X\\A B.TXT") << QByteArray("copy $4\"$5\"")
+        << QByteArray("copy \"A \"B\"TXT\"\r\n");
 }
 
 void TestExpansion::quotedNames() {
+    QFETCH(PathStyle, style);
     QFETCH(bool, moreTokens);
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, script);
     QFETCH(QByteArray, expected);
 
-    QCOMPARE(Expanded(script, name, PathStyle::Posix, {true, moreTokens}), expected);
+    QCOMPARE(Expanded(script, name, style, {true, moreTokens}), expected);
 }
 
 void TestExpansion::pieces_data() {

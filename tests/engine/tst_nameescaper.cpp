@@ -48,6 +48,10 @@ QString KindName(ProblemKind kind) {
         return "double quote";
     case ProblemKind::CmdFinalBackslash:
         return "final backslash";
+    case ProblemKind::CmdAfterQuote:
+        return "after quote";
+    case ProblemKind::CmdBeforeQuote:
+        return "before quote";
     case ProblemKind::ForVariable:
         return "for variable";
     case ProblemKind::CmdSetName:
@@ -263,9 +267,16 @@ void TestNameEscaper::escapes_data() {
     QTest::newRow("cmd: a label as the first word")
         << cmd << QByteArray() << QByteArray("::x") << QByteArray("\"::x\"")
         << "none, command word";
-    QTest::newRow("cmd: a final backslash in the quotes it gets")
-        << cmd << copy << QByteArray("C:\\MY DIR\\") << QByteArray("\"C:\\MY DIR\\\"")
-        << "final backslash, final backslash";
+    // A program's C runtime reads "\\\"" as "\\" and the end of the quotes.
+    QTest::newRow("cmd: a final backslash doubled in the quotes it gets")
+        << cmd << copy << QByteArray("C:\\MY DIR\\") << QByteArray("\"C:\\MY DIR\\\\\"")
+        << "none, acts on a blank";
+    QTest::newRow("cmd: a rem that a name's byte ends")
+        << cmd << QByteArray() << QByteArray("rem.x") << QByteArray("\"rem.x\"")
+        << "none, command word";
+    QTest::newRow("cmd: a blank after a caret splits a program's arguments")
+        << cmd << QByteArray("copy ^") << QByteArray(" b") << QByteArray(" b")
+        << "acts on a blank, acts on a blank";
     QTest::newRow("cmd: a final backslash without quotes stays")
         << cmd << copy << QByteArray("C:\\DIR\\") << QByteArray("C:\\DIR\\") << "none, none";
     const QByteArray cmdDq = "copy \"";
@@ -274,10 +285,11 @@ void TestNameEscaper::escapes_data() {
     QTest::newRow("cmd double quotes: percent signs")
         << cmd << cmdDq << QByteArray("%x%") << QByteArray("%%x%%")
         << "none, acts on a percent sign";
+    // Only the script's own closing quote right after it makes it doubled:
+    // see the expansion's tests.
     QTest::newRow("cmd double quotes: a final backslash")
-        << cmd << cmdDq << QByteArray("C:\\DIR\\") << QByteArray("C:\\DIR\\")
-        << "final backslash, final backslash";
-    const QByteArray delayed = "setlocal EnableDelayedExpansion\r\necho ";
+        << cmd << cmdDq << QByteArray("C:\\DIR\\") << QByteArray("C:\\DIR\\") << "none, none";
+    const QByteArray delayed = "setlocal EnableDelayedExpansion\r\ncopy ";
     QTest::newRow("cmd delayed expansion: an exclamation mark")
         << cmd << delayed << QByteArray("a!b") << QByteArray("a^^!b")
         << "none, acts on an exclamation mark";
@@ -292,6 +304,13 @@ void TestNameEscaper::escapes_data() {
     QTest::newRow("cmd set value: carets instead of quotes")
         << cmd << QByteArray("set A=") << QByteArray("a&b (c) 5%") << QByteArray("a^&b ^(c^) 5%%")
         << "none, acts on an ampersand";
+    QTest::newRow("cmd echo: carets, since echo prints quotes")
+        << cmd << QByteArray("echo ") << QByteArray("a&b (c)  5%") << QByteArray("a^&b ^(c^)  5%%")
+        << "none, acts on an ampersand";
+    QTest::newRow("cmd echo: a blank is printed as it is")
+        << cmd << QByteArray("echo ") << QByteArray("a b") << QByteArray("a b") << "none, none";
+    QTest::newRow("cmd echo: in its quotes")
+        << cmd << QByteArray("echo \"") << QByteArray("a&b") << QByteArray("a&b") << "none, none";
     QTest::newRow("cmd set name") << cmd << QByteArray("set ") << QByteArray("a b")
                                   << QByteArray("a b") << "set name, set name";
     QTest::newRow("cmd for header") << cmd << QByteArray("for %%") << QByteArray("i")
@@ -309,7 +328,7 @@ void TestNameEscaper::escapes_data() {
     QTest::newRow("cmd for body: a final percent sign")
         << cmd << body << QByteArray("a%") << QByteArray("a%%") << "for variable, for variable";
     QTest::newRow("cmd: after a caret the first byte is raw")
-        << cmd << QByteArray("echo ^") << QByteArray("&b c") << QByteArray("&\"b c\"")
+        << cmd << QByteArray("copy ^") << QByteArray("&b c") << QByteArray("&\"b c\"")
         << "none, acts on a blank";
 }
 
@@ -370,10 +389,6 @@ void TestNameEscaper::problemTexts_data() {
         << sh << QByteArray("cp ") << QByteArray("$1") << QByteArray("a\x01") << false
         << "\"$1\" unquoted, \"a\\x01\" holds the byte 0x01";
     const auto cmd = PathStyle::Dos;
-    QTest::newRow("cmd: a final backslash")
-        << cmd << QByteArray("copy \"") << QByteArray("$3") << QByteArray("C:\\DIR\\") << true
-        << "\"$3\" in double quotes, \"C:\\DIR\\\" ends in a backslash, which escapes the closing "
-           "quote";
     QTest::newRow("cmd: a for loop's variable")
         << cmd << QByteArray("for %%i in (*) do copy ") << QByteArray("$1") << QByteArray("a%ib")
         << true

@@ -55,6 +55,8 @@ QString KindName(ContextKind kind) {
         return "set name";
     case ContextKind::CmdSetValue:
         return "set value";
+    case ContextKind::CmdEchoText:
+        return "echo text";
     case ContextKind::CmdForHeader:
         return "for header";
     case ContextKind::CmdBlock:
@@ -325,31 +327,38 @@ void TestShellLexer::cmdContexts_data() {
     QTest::newRow("after &") << QByteArray("copy a & $1") << "unquoted, first word";
     QTest::newRow("double quotes") << QByteArray("copy \"$1") << "double";
     QTest::newRow("double quotes closed") << QByteArray("copy \"a\" $1") << "unquoted";
-    QTest::newRow("a quote ends with its line") << QByteArray("echo \"a\r\ncopy $1") << "unquoted";
-    QTest::newRow("single quotes are plain") << QByteArray("echo '$1") << "unquoted";
-    QTest::newRow("a caret right before") << QByteArray("echo ^$1") << "unquoted, after an escape";
-    QTest::newRow("a caret makes a quote plain") << QByteArray("echo ^\"$1") << "unquoted";
-    QTest::newRow("a caret inside quotes is plain") << QByteArray("echo \"^\" $1") << "unquoted";
+    QTest::newRow("a quote ends with its line") << QByteArray("copy \"a\r\ncopy $1") << "unquoted";
+    QTest::newRow("single quotes are plain") << QByteArray("copy '$1") << "unquoted";
+    QTest::newRow("a caret right before") << QByteArray("copy ^$1") << "unquoted, after an escape";
+    QTest::newRow("a caret makes a quote plain") << QByteArray("copy ^\"$1") << "unquoted";
+    QTest::newRow("a caret inside quotes is plain") << QByteArray("copy \"^\" $1") << "unquoted";
     QTest::newRow("a caret at a line's end continues it")
-        << QByteArray("echo a ^\r\n$1") << "unquoted";
+        << QByteArray("copy a ^\r\n$1") << "unquoted";
     QTest::newRow("rem") << QByteArray("rem $1") << "comment";
     QTest::newRow("rem in capitals, after @") << QByteArray("@REM $1") << "comment";
     QTest::newRow("a double colon") << QByteArray(":: $1") << "comment";
     QTest::newRow("a label") << QByteArray("  :label $1") << "comment";
-    QTest::newRow("rem as an argument is none") << QByteArray("echo rem $1") << "unquoted";
+    QTest::newRow("rem as an argument is none") << QByteArray("copy rem $1") << "unquoted";
     QTest::newRow("after a rem line") << QByteArray("rem a\r\n$1") << "unquoted, first word";
     QTest::newRow("set's value") << QByteArray("set A=$1") << "set value";
     QTest::newRow("set's name") << QByteArray("set $1") << "set name";
     QTest::newRow("set in quotes") << QByteArray("set \"A=$1") << "double";
     QTest::newRow("a set value ends at &") << QByteArray("set A=x & copy $1") << "unquoted";
+    // echo prints its quotes: its text is escaped by carets.
+    QTest::newRow("echo's text") << QByteArray("@echo a $1") << "echo text";
+    QTest::newRow("echo's text in quotes") << QByteArray("echo \"$1") << "double";
+    QTest::newRow("echo's text ends at &") << QByteArray("echo a & copy $1") << "unquoted";
+    QTest::newRow("echo's text ends with its block")
+        << QByteArray("if x (echo a) else copy $1") << "unquoted";
+    QTest::newRow("echo as an argument is none") << QByteArray("copy echo $1") << "unquoted";
     QTest::newRow("delayed expansion after setlocal")
-        << QByteArray("setlocal EnableDelayedExpansion\r\necho $1")
+        << QByteArray("setlocal EnableDelayedExpansion\r\ncopy $1")
         << "unquoted, delayed expansion";
     // A value there could still add a word to setlocal's line.
     QTest::newRow("not on the setlocal line itself")
-        << QByteArray("setlocal enabledelayedexpansion & echo $1") << "unquoted, first word";
+        << QByteArray("setlocal enabledelayedexpansion & copy $1") << "unquoted, first word";
     QTest::newRow("endlocal ends it")
-        << QByteArray("setlocal EnableDelayedExpansion\r\nendlocal\r\necho $1") << "unquoted";
+        << QByteArray("setlocal EnableDelayedExpansion\r\nendlocal\r\ncopy $1") << "unquoted";
     QTest::newRow("a for body") << QByteArray("for %%i in (*.txt) do copy $1")
                                 << "for body > unquoted, loop i";
     QTest::newRow("a for's set") << QByteArray("for %%i in ($1") << "unquoted";
