@@ -13,6 +13,7 @@
 #include "engine/NamesInMemory.h"
 #include "engine/ScriptTemplate.h"
 #include "engine/ShellContextText.h"
+#include "tests/support/DifferentialCases.h"
 
 #include <QtTest>
 
@@ -27,6 +28,10 @@
 #include <vector>
 
 namespace {
+
+using differential::Case;
+using differential::PlaceholderFor;
+using differential::ReplaceAll;
 
 using zembrot::PathStyle;
 
@@ -110,46 +115,9 @@ constexpr std::array<std::string_view, 62> kAtoms = {
 // Plain pieces, for names with only one or two bytes that matter.
 constexpr std::array<std::string_view, 8> kPlainAtoms = {"a", "b", "x", "0", "7", "_", "-", "\xe9"};
 
-// A full name under a folder that does not exist, so that a glob never
-// matches the machine's files: folders and a last part of random pieces, and
-// mostly an extension. Half of the names are mostly plain, so that each byte
-// that matters is also tried alone. A redirection in a name inserted raw must
-// only ever write into the shell's working folder: "<" and ">" are always
-// followed by a letter.
+// A name under /zz, a folder that does not exist.
 std::string RandomName(std::mt19937& random) {
-    std::uniform_int_distribution<std::size_t> pick(0, kAtoms.size() - 1);
-    std::uniform_int_distribution<std::size_t> pickPlain(0, kPlainAtoms.size() - 1);
-    const bool mostlyPlain = std::uniform_int_distribution<int>(0, 1)(random) == 0;
-    const auto segment = [&](int least, int most) {
-        std::string text;
-        const int count = std::uniform_int_distribution<int>(least, most)(random);
-        for (int i = 0; i < count; ++i) {
-            const bool plain = mostlyPlain && std::uniform_int_distribution<int>(0, 5)(random) > 0;
-            const std::string_view atom =
-                plain ? kPlainAtoms[pickPlain(random)] : kAtoms[pick(random)];
-            text += atom;
-            if (atom == "<" || atom == ">")
-                text += 'a';
-        }
-        return text;
-    };
-    std::string name = "/zz";
-    const int folders = std::uniform_int_distribution<int>(0, 2)(random);
-    for (int i = 0; i < folders; ++i)
-        name += '/' + segment(0, 3);
-    name += '/' + segment(1, 5);
-    if (std::uniform_int_distribution<int>(0, 3)(random) > 0)
-        name += '.' + segment(0, 3);
-    return name;
-}
-
-// Safe in every place a shape puts a value: letters, or the value itself when
-// it is all digits (a number means the same in "$((...))").
-std::string PlaceholderFor(zembrot::PieceSource source, std::string_view value) {
-    if (!value.empty() &&
-        std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::string(value);
-    return "QZ" + std::to_string(static_cast<int>(source)) + "Q";
+    return differential::RandomName(random, kAtoms, kPlainAtoms, "/zz", '/');
 }
 
 std::string WithCrLf(std::string_view script) {
@@ -161,21 +129,6 @@ std::string WithCrLf(std::string_view script) {
     }
     return text;
 }
-
-// One case: a shape and a name, made into three batches.
-struct Case {
-    std::size_t shape = 0;
-    std::string name;
-    std::string placeholderBatch;
-    std::string escapedBatch;
-    std::string rawBatch;
-    std::vector<std::pair<std::string, std::string>> placeholders; // and the values they stand for
-    std::string warningOn; // the first problem the check gives, empty for none
-    std::string warningOff;
-    std::size_t placeholderJob = 0;
-    std::size_t escapedJob = 0;
-    std::size_t rawJob = 0;
-};
 
 std::string ReadFile(const QString& path) {
     std::ifstream in(path.toStdString(), std::ios::binary);
@@ -247,11 +200,6 @@ std::vector<std::vector<std::string>> ParseRecords(const std::string& log) {
         commands.push_back(std::move(fields));
     }
     return commands;
-}
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-        text.replace(at, from.size(), to);
 }
 
 // The error output without what differs from run to run of the same batch:

@@ -194,14 +194,24 @@ std::vector<CmdOutcome> CmdRuns::run(const std::vector<std::string>& batches, un
             for (const char* file : {"a", "b", "ab", "a b", "a.txt"})
                 WriteBytes(work / file, "");
             for (std::size_t job; (job = next++) < batches.size();) {
-                const fs::path log = JobFile(jobs, job, ".log");
                 CmdOutcome& outcome = outcomes[job];
-                outcome.status =
-                    RunOne(JobFile(jobs, job, ".bat"), work, Environment(path, log.wstring()),
-                           JobFile(jobs, job, ".out"), JobFile(jobs, job, ".err"), secondsEach);
-                outcome.commands = Commands(ReadBytes(log));
-                outcome.out = PrintedText(ReadBytes(JobFile(jobs, job, ".out")));
-                outcome.errors = PrintedText(ReadBytes(JobFile(jobs, job, ".err")));
+                // Under load Wine's cmd.exe now and then cannot start a command
+                // it finds, and says it cannot recognize the line: a batch that
+                // says so runs once more, with files of its own, and the second
+                // run counts.
+                for (const char* run : {"", "r"}) {
+                    const auto file = [&](std::string_view suffix) {
+                        return JobFile(jobs, job, run + std::string(suffix));
+                    };
+                    outcome.status = RunOne(JobFile(jobs, job, ".bat"), work,
+                                            Environment(path, file(".log").wstring()), file(".out"),
+                                            file(".err"), secondsEach);
+                    outcome.commands = Commands(ReadBytes(file(".log")));
+                    outcome.out = PrintedText(ReadBytes(file(".out")));
+                    outcome.errors = PrintedText(ReadBytes(file(".err")));
+                    if (outcome.errors.find("Can't recognize") == std::string::npos)
+                        break;
+                }
             }
         } catch (const std::exception& error) {
             errors[index] = error.what();

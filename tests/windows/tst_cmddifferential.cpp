@@ -10,8 +10,9 @@
 // either, and the warnings that were not needed are counted.
 //
 // Where Wine's cmd.exe is known to differ from Windows' own, or to crash or
-// hang, a case proves nothing and is left out, counted by its reason; the
-// escaping's tables cover those cases.
+// hang, a case proves nothing and is left out, counted by its reason; what is
+// known of those cases is in the escaper's own tables. CMDDIFF_ALL=1 prints
+// every failure, CMDDIFF_RUNNERS=N runs N batches at once.
 #include "core/FileFields.h"
 #include "engine/BatchWriter.h"
 #include "engine/NameCheck.h"
@@ -22,6 +23,7 @@
 #include "platform/Folders.h"
 #include "tests/plain/PlainTest.h"
 #include "tests/plain/TestFolder.h"
+#include "tests/support/DifferentialCases.h"
 #include "tests/windows/CmdRuns.h"
 
 #include <algorithm>
@@ -41,6 +43,10 @@ using plain::CmdOutcome;
 using zembrot::PathStyle;
 
 namespace {
+
+using differential::Case;
+using differential::PlaceholderFor;
+using differential::ReplaceAll;
 
 // What Wine's cmd.exe cannot decide in a shape.
 enum Unsure : unsigned {
@@ -80,6 +86,9 @@ constexpr std::array kShapes = {
     // gets, nor right after the script's "^": a program splits its arguments there.
     Shape{"quoted pieces side by side", "r $4\"$5\"$4 \"$4\"$5", false, true},
     Shape{"separators next to tokens", "r $4,$5;x=$4", true, true},
+    // A quoted name that ends in a byte that needs the quotes is warned
+    // before another name, which may open with a quote.
+    Shape{"tokens side by side", "r $4$5 $5$4$5", false, true},
     Shape{"after a command's &", "r a & r $4 b", true, true},
     Shape{"a second command after &&", "r $1 && s \"$4\"", true, true},
     Shape{"command name", "$4 a", true, false},
@@ -117,36 +126,9 @@ constexpr std::array<std::string_view, 64> kAtoms = {
 // Plain pieces, for names with only one or two bytes that matter.
 constexpr std::array<std::string_view, 8> kPlainAtoms = {"a", "b", "x", "0", "7", "_", "-", "é"};
 
-// A full DOS name under a folder that does not exist: folders and a last part
-// of random pieces, and mostly an extension. Half of the names are mostly
-// plain, so that each byte that matters is also tried alone. A redirection in
-// a name inserted raw must only ever touch the runner's working folder: "<"
-// and ">" are always followed by a letter.
+// A name under C:\zz, a folder that does not exist.
 std::string RandomName(std::mt19937& random) {
-    std::uniform_int_distribution<std::size_t> pick(0, kAtoms.size() - 1);
-    std::uniform_int_distribution<std::size_t> pickPlain(0, kPlainAtoms.size() - 1);
-    const bool mostlyPlain = std::uniform_int_distribution<int>(0, 1)(random) == 0;
-    const auto segment = [&](int least, int most) {
-        std::string text;
-        const int count = std::uniform_int_distribution<int>(least, most)(random);
-        for (int i = 0; i < count; ++i) {
-            const bool plain = mostlyPlain && std::uniform_int_distribution<int>(0, 5)(random) > 0;
-            const std::string_view atom =
-                plain ? kPlainAtoms[pickPlain(random)] : kAtoms[pick(random)];
-            text += atom;
-            if (atom == "<" || atom == ">")
-                text += 'a';
-        }
-        return text;
-    };
-    std::string name = "C:\\zz";
-    const int folders = std::uniform_int_distribution<int>(0, 2)(random);
-    for (int i = 0; i < folders; ++i)
-        name += '\\' + segment(0, 3);
-    name += '\\' + segment(1, 5);
-    if (std::uniform_int_distribution<int>(0, 3)(random) > 0)
-        name += '.' + segment(0, 3);
-    return name;
+    return differential::RandomName(random, kAtoms, kPlainAtoms, "C:\\zz", '\\');
 }
 
 // Why a case proves nothing under Wine, or nothing.
@@ -173,30 +155,6 @@ const char* WhyUnsure(const Shape& shape, std::string_view name) {
         return "a \"!\" with delayed expansion on: Wine gives no literal \"!\"";
     return nullptr;
 }
-
-// Safe in every place a shape puts a value: letters, or the value itself when
-// it is all digits.
-std::string PlaceholderFor(zembrot::PieceSource source, std::string_view value) {
-    if (!value.empty() &&
-        std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::string(value);
-    return "QZ" + std::to_string(static_cast<int>(source)) + "Q";
-}
-
-// One case: a shape and a name, made into three batches.
-struct Case {
-    std::size_t shape = 0;
-    std::string name;
-    std::string placeholderBatch;
-    std::string escapedBatch;
-    std::string rawBatch;
-    std::vector<std::pair<std::string, std::string>> placeholders; // and the values they stand for
-    std::string warningOn; // the first problem the check gives, empty for none
-    std::string warningOff;
-    std::size_t placeholderJob = 0;
-    std::size_t escapedJob = 0;
-    std::size_t rawJob = 0;
-};
 
 // The batch's bytes as the program writes them: in the code page cmd.exe reads.
 std::string InCodePage(const std::string& text) {
@@ -245,11 +203,6 @@ void Build(Case& built, const std::string& batchPath) {
         placeholderBatch += placeholder;
     });
     built.placeholderBatch = InCodePage(placeholderBatch);
-}
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-        text.replace(at, from.size(), to);
 }
 
 // The logger writes "\" as "\\" and control bytes as \xNN; a value's bytes
@@ -389,8 +342,11 @@ PLAIN_TEST(NamesReachTheirCommandsUnderCmd) {
         const bool brokenEscaped = !(escaped == expected);
         const bool brokenRaw = !(raw == expected);
         // No escape writes a double quote or a line break for cmd.exe: such a
-        // name is warned wherever it goes.
-        const bool carried = built.name.find_first_of("\"\n") == std::string::npos;
+        // name is warned wherever it goes; nor a folder's final backslash that
+        // a following name's quote would meet, which only an empty folder
+        // part ("\\\\", no Windows name has one) makes.
+        const bool carried = built.name.find_first_of("\"\n") == std::string::npos &&
+                             built.name.find("\\\\") == std::string::npos;
         warnedOn += !built.warningOn.empty();
         brokenOff += brokenRaw;
         warnedOff += !built.warningOff.empty();
