@@ -103,6 +103,14 @@ PLAIN_TEST(ExitStatusesAndRefusals) {
          1,
          "zembrot: A name that the batch's code page 437 cannot hold: " +
              folder.name("\xE6\x97\xA5.txt") + "\n"},
+        {"an option given twice",
+         {"--script", "echo.bsc", "--output", "x.bat", "--output", "y.bat", "a"},
+         1,
+         "zembrot: --output is given twice\n"},
+        {"standard output cannot be run",
+         {"--script", "echo.bsc", "--output", "-", "--execute", "a"},
+         125,
+         "zembrot: --execute cannot run a batch written to standard output\n"},
         {"a batch name Windows refuses",
          {"--script", "echo.bsc", "--output", "x?.bat", "a"},
          1,
@@ -142,6 +150,40 @@ PLAIN_TEST(NamesFromStandardInput) {
         const Finished finished = Run(folder, arguments, row.input);
         CHECK_EQUAL(finished.exitCode, 0ul);
         CHECK_EQUAL(ReadBytes(folder.path() / "x.bat"), row.batch);
+    }
+}
+
+// The batch on standard output byte for byte, CR LF lines untouched by the
+// C runtime's text mode, and the check's warnings on standard error.
+PLAIN_TEST(TheBatchToStandardOutput) {
+    const TestFolder folder;
+    WriteBytes(folder.path() / "copy.bsc", "copy $1 D:\\\r\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"escaped for cmd.exe", {}, "copy \"C:\\a b.txt\" D:\\\r\n", ""},
+        {"raw, and warned",
+         {"--raw-names"},
+         "copy C:\\a b.txt D:\\\r\n",
+         "zembrot: warning: 1 name would not reach its command as one word: line 1, \"$1\" "
+         "unquoted, \"C:\\a b.txt\" holds a blank\n"},
+    };
+    for (const Case& row : cases) {
+        const plain::Row current(row.name);
+        std::vector<std::string> arguments = {"--script", "copy.bsc", "--output", "-"};
+        arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+        arguments.push_back("C:\\a b.txt");
+        const Finished finished = Run(folder, arguments);
+        std::string err = finished.err;
+        for (std::size_t at; (at = err.find("\r\n")) != std::string::npos;)
+            err.erase(at, 1);
+        CHECK_EQUAL(finished.out, row.out);
+        CHECK_EQUAL(err, row.err);
+        CHECK_EQUAL(finished.exitCode, 0ul);
     }
 }
 
