@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/CommandLineNames.h"
 
 #include "app/CommandLine.h"

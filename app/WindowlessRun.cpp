@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/WindowlessRun.h"
 
 #include "app/BatchCodePageText.h"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Times the batch run against other tools on the same names, on this machine,
 # in paired rounds: in every round each tool runs once, in turn, so that a
 # change in the machine's load touches them all alike, and each bar is the

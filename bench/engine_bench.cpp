@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The batch run over generated names, writing a real batch file. Each run's
 // file is removed before it, outside the clock. Besides time per name and
 // byte, each case says how much heap memory a run held at most above what was

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of writing names for their place in a script, on one thread: the
 // size counted first, then the bytes written into a buffer, as the batch
 // writer will do it. Plain names (nothing to escape), names that all need

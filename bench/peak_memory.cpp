@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a command and says how much memory it held at most (its peak resident
 // set, VmHWM): "peak_kB N" on standard error; the exit status is the
 // command's.

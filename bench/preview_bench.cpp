@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One update of the batch preview over a long list: the first files expanded,
 // the totals of the whole batch counted from the template's sizes, with names
 // quoted and as they are; and the check for files that would give the same

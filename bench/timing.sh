@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the timing scripts (compare.sh, windowless.sh): the work folder,
 # the inputs both time, and the clock. Set expand (zembrot_expand), count and
 # name (the script's name, for its messages) before sourcing it; the shell is

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Times the program without a window, reading the names from standard input,
 # against the engine alone (zembrot_expand) on the same names and script, in
 # turns, round by round. Prints both medians and the median of the per-round

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run's expansion from the command line, for comparing with other tools:
 //   zembrot_expand [--raw-names] NAMES SCRIPT OUT
 //                                     writes the batch for the names (one a line),

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts under the prefix: the program, its desktop entry,
 # its icon at every size it is drawn in and as a scalable picture, its
 # AppStream file, its man page, its bash completion and its licence;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by `cmake --install`: writes the desktop entry with the installed
 # program's absolute path in Exec= and installs it. CMAKE_INSTALL_PREFIX is the
 # prefix of this install; the other ZEMBROT_ variables are set by the caller.

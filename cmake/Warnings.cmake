@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The warnings every target of the project is built with; ZEMBROT_WERROR makes
 # them errors (the test build does).
 add_library(zembrot_warnings INTERFACE)

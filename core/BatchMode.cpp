@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/BatchMode.h"
 
 namespace zembrot {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/FileFields.h"
 
 namespace zembrot {

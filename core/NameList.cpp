@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/NameList.h"
 
 #include "core/Ascii.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/BatchRun.h"
 
 #include "core/DesignedTexts.h"

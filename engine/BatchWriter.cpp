@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/BatchWriter.h"
 
 #include "core/Error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The quoting of cmd.exe as it reads a batch file, line by line: double
 // quotes (which end with their line), "^", rem and ":" lines, set's name and
 // value, an echo's text, ( ... ) blocks, for loops and their bodies, and whether a

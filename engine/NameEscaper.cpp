@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/NameEscaper.h"
 
 #include "engine/ShellWords.h"

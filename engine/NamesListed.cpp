@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/NamesListed.h"
 
 #include "core/DesignedTexts.h"

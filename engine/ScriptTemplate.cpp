@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/ScriptTemplate.h"
 
 #include "engine/ShellLexer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The quoting of /bin/sh as dash reads a script: words and operators, quotes,
 // backslashes, "$(...)", backquotes, "${...}", "$((...))", here-documents and
 // comments, with enough of the grammar (reserved words, case patterns,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/ShellContextText.h"
 
 #include "engine/ShellWords.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/ShellLexer.h"
 
 #include "engine/DialectLexer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary scripts and values to the shell lexer and the escaper. The
 // first byte picks the shell (its lowest bit: sh or cmd); the rest, split at
 // NUL bytes, is a script in which each byte 0x01 is an insertion point, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the reading of a --names-from list, block by block
 // on several threads, as a run reads it: the first bytes choose the separator,
 // the size of the blocks (small, so that a short list has many) and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the preview and to the run as a script and its
 // names: the first bytes choose the path style, the run's threads, whether
 // names are quoted and whether "$6" ... "$8" are tokens, and the size of its

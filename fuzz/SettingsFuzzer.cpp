@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the settings reader and writer as a settings file:
 // every key is read, every key written, and the result read again. What was
 // written must read back, a second write of the same values must change

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the reader of dropped URL lists. Whatever the list
 // holds: the reader ends, every name it gives is absolute and holds no NUL,
 // the quick look

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The pictures compiled into the program, relative to resources/ (their names
 # in the program are ":/" + these). They are rendered from svg/ by
 # scripts/render-pictures; the build itself renders nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/ProgramFiles.h"
 
 #include "core/PathStyle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/SettingsValues.h"
 
 #include "core/Ascii.h"

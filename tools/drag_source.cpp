@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A drag source for trying a real drop: a small window at the top left of the
 // screen that, pressed, drags a URL list of COUNT pictures' names over the
 // X11 drag-and-drop protocol, as a file manager hands them over. Moved and

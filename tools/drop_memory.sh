@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The program's resident memory before and after a real drop of many names:
 # on a virtual display, tools/drag_source drags a URL list of COUNT names over
 # the X11 drag-and-drop protocol onto the window, driven by xdotool as a hand

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Walks through the program's views in a real window and writes a PNG of each,
 // taken from the screen as the display shows it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/PreviewText.h"
 
 #include "ui/Utf8.h"

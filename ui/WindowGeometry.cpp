@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/WindowGeometry.h"
 
 #include <QGuiApplication>

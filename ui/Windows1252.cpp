@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/Windows1252.h"
 
 #include "core/Windows1252.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/Zembrot1.h"
 
 #include "core/DesignedTexts.h"

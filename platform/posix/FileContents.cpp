@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/FileContents.h"
 
 #include "platform/FileIo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/FileReplacement.h"
 
 #include "core/Ascii.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/IoErrorText.h"
 
 #include "core/DesignedTexts.h"

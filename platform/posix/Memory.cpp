@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/Memory.h"
 
 // Any header of the C library says whether it is glibc's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/RemovedOnSignal.h"
 
 #include <array>

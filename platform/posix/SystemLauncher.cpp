@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/SystemLauncher.h"
 
 #include "core/DesignedTexts.h"

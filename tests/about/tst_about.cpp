@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/About.h"
 #include "ui/Glyphs.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/BatchCommandLine.h"
 #include "app/CommandLine.h"
 #include "app/CommandLineNames.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/NameSplit.h"
 
 #include <QtTest>

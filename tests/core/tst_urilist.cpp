@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/UriList.h"
 #include "tests/support/ListedNames.h"
 #include "tests/support/TestBytes.h"

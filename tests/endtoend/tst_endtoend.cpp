@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/SystemLauncher.h"
 #include "tests/support/FileDialogAnswers.h"
 #include "tests/support/ModalAnswerer.h"

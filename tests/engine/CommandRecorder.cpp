@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stands in for every command of a batch that the shell differential runs:
 // appends to the file that ZEMBROT_RECORDER_LOG names one record of the name
 // it was called by, each of its arguments and all of its standard input

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/BatchPreview.h"
 #include "engine/BatchWriter.h"
 #include "engine/NamesInMemory.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The template (a script's passes done once, symbolically, per set of empty
 // values) against the designed passes done literally, name by name, with every
 // inserted value opaque; over random scripts and names rich in "$", digits,

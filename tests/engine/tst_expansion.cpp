@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/ScriptTemplate.h"
 #include "tests/support/TestBytes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a value is written at each kind of point, and what the check says of
 // it with escaping on and off. The sh rows are proved against dash by
 // tst_shelldifferential; the cmd rows stand here until a real cmd.exe can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/DesignedTexts.h"
 #include "core/NameList.h"
 #include "engine/BatchWriter.h"

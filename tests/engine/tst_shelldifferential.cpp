@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Batches made from everyday script shapes and hard names by the run itself,
 // run by the real shell (dash) with every command replaced by a recorder of
 // its arguments and standard input. A name reaches its command when what the commands receive,

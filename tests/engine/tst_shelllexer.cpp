@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a value lands, for each shape of the shells' quoting: the script is
 // expanded by the template, and the point asked about is its last token.
 #include "engine/ScriptTemplate.h"

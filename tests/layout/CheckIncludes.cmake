@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by CTest as `cmake -DROOT=<source folder> -P CheckIncludes.cmake`: fails
 # with the offending lines when a library below the window includes a Qt
 # header, or when the core, the engine, the settings or the platform layer's

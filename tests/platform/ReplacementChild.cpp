@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A replacement that is killed half way: replaces the file at PATH, and once
 // its first bytes are written says "writing" on standard output, then
 // "alive" for each line it reads, until it is killed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/Error.h"
 #include "platform/SystemLauncher.h"
 #include "tests/support/ChildProcesses.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints where this program, run from wherever it was copied, keeps its files:
 // the settings file, the run file's folder and the dialogs' first folder, one
 // a line, or "none". The location tests copy it into folders of each kind.

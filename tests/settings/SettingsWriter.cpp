@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a fixed set of settings into the folder named on the command line.
 // The settings tests run it under a file size limit, to see a write fail half
 // way even when the tests themselves run as root.

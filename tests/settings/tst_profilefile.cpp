@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/ProfileFile.h"
 #include "tests/support/TestBytes.h"
 

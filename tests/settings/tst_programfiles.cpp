@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/ProgramFiles.h"
 #include "tests/support/TestBytes.h"
 #include "tests/support/TestFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/ListedNames.h"
 #include "ui/FileListModel.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/FileDialogAnswers.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/Error.h"
 #include "tests/support/Errors.h"
 #include "tests/support/TestFiles.h"

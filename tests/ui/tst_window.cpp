@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/ListedNames.h"
