@@ -30,33 +30,9 @@ command -v taskset >/dev/null || { echo "batch.sh: taskset is missing" >&2; exit
 name=batch
 . "$here/timing.sh"
 
-on() { if [ -n "${cpus:-}" ]; then taskset -c "$cpus" "$@"; else "$@"; fi; }
 run_batch() { on "$batch" --script script.bsc --output out.txt --names-from "$names"; }
 run_window() { on "$program" --script script.bsc --output out.txt --names-from "$names"; }
 run_cat() { on cat "$reference" > out.txt; }
-
-# Runs the tools for $reps rounds, taking turns, and prints each one's median.
-section() {
-    title=$1; shift
-    rm -f times.*
-    i=0
-    while [ "$i" -lt "$reps" ]; do
-        for tool in "$@"; do timed "$tool"; done
-        i=$((i + 1))
-    done
-    echo "$title: $(wc -c < "$reference") bytes of batch, medians of $reps rounds"
-    for tool in "$@"; do printf '  %-8s %8.4f s\n' "$tool" "$(median "times.$tool")"; done
-}
-
-ratio() {
-    paste "times.$1" "times.$2" | awk '{ printf "%.4f\n", $1 / $2 }' > ratios
-    median ratios
-}
-
-bar() {
-    awk -v what="$1" -v r="$2" -v most="$3" 'BEGIN {
-        printf "  %-14s %.2fx (bar: at most %s) %s\n", what, r, most, (r <= most ? "met" : "MISSED") }'
-}
 
 # The names of a section and the batch both programs must write for them.
 prepare() {

@@ -37,9 +37,6 @@ done
 name=compare
 . "$here/timing.sh"
 
-# The CPUs a section runs on: all by default.
-on() { if [ -n "${cpus:-}" ]; then taskset -c "$cpus" "$@"; else "$@"; fi; }
-
 run_zembrot() { on "$expand" "$names" script.bsc out.txt; }
 run_raw() { on "$expand" --raw-names "$names" script.bsc out.txt; }
 run_windowless() { on "$program" --script script.bsc --output out.txt --names-from "$names"; }
@@ -79,31 +76,6 @@ run_sed() {
         "$names" > out.txt
 }
 
-# Runs the tools of a section for $reps rounds, taking turns, and prints each
-# tool's median time; times and ratios stay in files named after the section.
-section() {
-    title=$1; shift
-    rm -f times.*
-    i=0
-    while [ "$i" -lt "$reps" ]; do
-        for tool in "$@"; do timed "$tool"; done
-        i=$((i + 1))
-    done
-    echo "$title: $(wc -c < "$reference") bytes of batch, medians of $reps rounds"
-    for tool in "$@"; do printf '  %-10s %8.3f s\n' "$tool" "$(median "times.$tool")"; done
-}
-
-# The median of the rounds' ratios of tool a's time to tool b's.
-ratio() {
-    paste "times.$1" "times.$2" | awk '{ printf "%.4f\n", $1 / $2 }' > ratios
-    median ratios
-}
-
-# Prints "what Nx (bar: at most B) met" for a ratio against its bar.
-bar() {
-    awk -v what="$1" -v r="$2" -v most="$3" 'BEGIN {
-        printf "  %-22s %.2fx (bar: at most %s) %s\n", what, r, most, (r <= most ? "met" : "MISSED") }'
-}
 # The same for the program without a window, which first loads Qt's
 # libraries (a few milliseconds): shown beside the bars, not held to them.
 beside() {
