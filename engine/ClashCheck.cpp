@@ -76,23 +76,40 @@ std::uint64_t HashOf(std::string_view text) {
     return hash.value();
 }
 
-void WordText(const NamingWord& word, const FileFields& fields, std::string& text) {
-    text.clear();
-    for (const WordPart& part : word.parts) {
-        if (part.field == 0)
-            text += part.text;
-        else
-            text += fields.value(part.field);
-    }
+// The bytes of a word's part: its text, or the value of its field.
+std::string_view PartBytes(const WordPart& part, const FileFields& fields) {
+    return part.field == 0 ? std::string_view(part.text) : fields.value(part.field);
 }
 
-// The hash of a word's text and its place: the text made in a buffer of the
-// thread's own, then hashed eight bytes at a time.
+void WordText(const NamingWord& word, const FileFields& fields, std::string& text) {
+    text.clear();
+    for (const WordPart& part : word.parts)
+        text += PartBytes(part, fields);
+}
+
+// The hash of a word's text and its place: the text put together on the
+// stack when it fits (almost every word does), then hashed eight bytes at a
+// time. It runs for every word of every name, so it makes no call per part.
 std::uint64_t WordHash(const NamingWord& word, const FileFields& fields) {
-    thread_local std::string text;
-    WordText(word, fields, text);
+    constexpr std::size_t kOnStack = 1024;
+    char bytes[kOnStack];
+    std::size_t size = 0;
+    for (const WordPart& part : word.parts) {
+        const std::string_view piece = PartBytes(part, fields);
+        if (piece.size() > kOnStack - size) {
+            size = kOnStack + 1;
+            break;
+        }
+        std::memcpy(bytes + size, piece.data(), piece.size());
+        size += piece.size();
+    }
     StreamHash hash(word.key + 1);
-    hash.add(text);
+    if (size <= kOnStack) {
+        hash.add(std::string_view(bytes, size));
+    } else {
+        for (const WordPart& part : word.parts)
+            hash.add(PartBytes(part, fields));
+    }
     return hash.value();
 }
 

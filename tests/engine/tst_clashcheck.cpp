@@ -95,6 +95,13 @@ void TestClashCheck::clashes_data() {
         << QStringList{
                "2 files would give the same name: line 1, \"/b/y\" from \"/1/y.a\" and \"/2/y.b\"",
                "2 files would give the same name: line 1, \"/b/x\" from \"/1/x.a\" and \"/2/x.b\""};
+    // A word longer than the hash puts together at once.
+    const QString stem(1500, QLatin1Char('x'));
+    QTest::newRow("a word of 1,500 bytes")
+        << sh << false << QByteArray("cp \"$1\" \"/b/$4.jpg\"")
+        << QStringList{"/a/" + stem + ".png", "/c/" + stem + ".gif", "/d/y" + stem + ".png"}
+        << QStringList{"2 files would give the same name: line 1, \"/b/" + stem +
+                       ".jpg\" from \"/a/" + stem + ".png\" and \"/c/" + stem + ".gif\""};
     QTest::newRow("pieces that meet the same way in different names")
         << sh << false << QByteArray("cp \"$1\" \"/b/$4$5\"") << QStringList{"/a/ab.c", "/b/a.bc"}
         << QStringList{"2 files would give the same name: line 1, \"/b/abc\" from \"/a/ab.c\" and "
